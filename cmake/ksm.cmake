@@ -36,3 +36,15 @@ function(ksm_library name folder)
   target_link_libraries(${name} PUBLIC ${KL_DEPS})
   ksm_warnings(${name})
 endfunction()
+
+# Links static libraries whole, so that registrations made by static
+# initialisers (nothing else refers to them) are kept by the linker.
+function(ksm_link_whole target)
+  set(files)
+  foreach(lib ${ARGN})
+    list(APPEND files $<TARGET_FILE:${lib}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
+  add_dependencies(${target} ${ARGN})
+endfunction()
