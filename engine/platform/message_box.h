@@ -1,0 +1,18 @@
+#pragma once
+// Message boxes that never block a headless run.
+
+#include <string>
+
+struct SDL_Window;
+
+namespace KSM {
+
+// With a display and on the main thread: an OK message box (owned by `parent`
+// when given). Otherwise (offscreen or dummy video, another thread, or SDL
+// fails) caption and text go to stderr and the call returns at once.
+void ShowMessageBox(const std::string& caption, const std::string& text, SDL_Window* parent = nullptr);
+
+// True on the thread that ran the program's static initialisation (main).
+bool IsMainThread();
+
+}  // namespace KSM
