@@ -97,6 +97,10 @@ void KCPlatformWindow::SetSize(int width, int height) {
 
 int KCPlatformWindow::Create(const std::string& title) {
     if (!m_videoInit || m_window != nullptr) return 1;
+    // The renderer's context must match the window's pixel format, and cards
+    // in flight need a depth test finer than SDL's default 16 bits.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     m_window = SDL_CreateWindow(title.c_str(), 0, 0, m_width, m_height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (m_window == nullptr) {
         std::fprintf(stderr, "Window creation failed: %s\n", SDL_GetError());
