@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 mesa-utils
+  libgl-dev libegl-dev libglx-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 mesa-utils
   libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libpugixml-dev libminizip-dev liblzo2-dev libboost-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core
