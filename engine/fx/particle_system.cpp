@@ -1,0 +1,373 @@
+#include "particle_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "engine/app/core/clock.h"
+#include "engine/app/core/globals.h"
+#include "engine/base/text.h"
+#include "engine/render/bitmap_font.h"
+#include "engine/render/quad.h"
+
+namespace KSM {
+
+namespace {
+
+// Descriptions come from data files: a particle count beyond this is cut to
+// it rather than trusted with an allocation of any size.
+constexpr int32_t kMaxParticles = 100000;
+
+float RandomBetween(float low, float high) { return ParticleRandom().GetFloat(low, high); }
+
+// 1 / value, where a zero rate means "never again" rather than a division by zero.
+float Reciprocal(float value) {
+    return value != 0.0f ? 1.0f / value : std::numeric_limits<float>::infinity();
+}
+
+float FloatOf(pugi::xml_node node, const char* attribute) {
+    return StringToFloat(node.attribute(attribute).value());
+}
+
+// A colour attribute in hexadecimal AARRGGBB, read the way sscanf's "%lx"
+// reads it: false when the text does not begin (after blanks and a sign)
+// with a hexadecimal digit.
+bool ReadHexColor(pugi::xml_attribute attribute, KS_COLORf& out) {
+    if (!attribute) return false;
+    const std::string text = attribute.value();
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    out = KS_COLORf(FromHex(text));
+    return true;
+}
+
+}  // namespace
+
+// --- impacts ---------------------------------------------------------------
+
+KC_APARTICLE_IMPACT::~KC_APARTICLE_IMPACT() = default;
+
+int KC_APARTICLE_IMPACT_MAGNET::SetAttraction(float value) {
+    attraction = value;
+    return 1;
+}
+
+int KC_APARTICLE_IMPACT_MAGNET::SetPosition(float x, float y) {
+    position.Set(x, y);
+    return 1;
+}
+
+void KC_APARTICLE_IMPACT_MAGNET::Apply(KS_PARTICLE& particle) {
+    KS_VECTOR2 towards = position - particle.position;
+    towards.Normalize();
+    particle.velocity += towards * attraction * gFrameTime;
+}
+
+// --- the shared generator --------------------------------------------------
+
+KCRandom& ParticleRandom() {
+    static KCRandom generator(GetTimeMs());
+    return generator;
+}
+
+// --- the system ------------------------------------------------------------
+
+KC_APARTICLE_SYSTEM::KC_APARTICLE_SYSTEM() = default;
+
+KC_APARTICLE_SYSTEM::~KC_APARTICLE_SYSTEM() = default;
+
+int KC_APARTICLE_SYSTEM::SetSettings(const KS_PARTICLE_SETTINGS& settings) {
+    m_settings = settings;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetLoop(bool loop) {
+    m_loop = loop;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetPosition(const KS_VECTOR2& position) {
+    m_position = position;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetPosition(float x, float y) {
+    m_position.Set(x, y);
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetDuration(float seconds) {
+    m_duration = seconds;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetDelay(float seconds) {
+    m_delay = seconds;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetFrameCount(int32_t frames) {
+    m_frameCount = frames;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetFrameRate(int32_t framesPerSecond) {
+    m_frameRate = framesPerSecond;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetRows(int32_t rows) {
+    m_rows = rows;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetColumns(int32_t columns) {
+    m_columns = columns;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetImpact(KC_APARTICLE_IMPACT* impact) {
+    m_impact = impact;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::SetCountMax(int32_t n) {
+    n = std::clamp(n, 0, kMaxParticles);
+    if (n == m_countMax) return 1;
+    std::unique_ptr<KS_PARTICLE[]> fresh(n > 0 ? new KS_PARTICLE[size_t(n)] : nullptr);
+    const int32_t keep = std::min(m_liveCount, n);
+    std::copy(m_particles.get(), m_particles.get() + keep, fresh.get());
+    m_particles = std::move(fresh);
+    m_countMax = n;
+    m_liveCount = keep;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::Start() {
+    if (m_state == STATE_RUNNING) return 0;
+    if (m_state == STATE_STOPPED) {
+        m_elapsed = 0.0f;
+        m_emissionTimer = m_delay;
+    }
+    m_state = STATE_RUNNING;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::Stop() {
+    if (m_state == STATE_STOPPED) return 0;
+    m_state = STATE_STOPPED;
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM::Update() {
+    UpdateParticles();
+    if (m_state != STATE_RUNNING) return 0;
+
+    const float dt = gFrameTime;
+    m_elapsed += dt;
+    if (!m_loop && m_elapsed > m_duration) {
+        m_state = STATE_STOPPED;
+        return 1;
+    }
+    if (m_liveCount >= m_countMax) return 1;
+    m_emissionTimer -= dt;
+    if (m_emissionTimer > 0.0f) return 1;
+    Emit();
+    m_emissionTimer = Reciprocal(m_settings.perSecond);
+    return 1;
+}
+
+void KC_APARTICLE_SYSTEM::Emit() {
+    if (m_liveCount >= m_countMax) return;
+    const KS_PARTICLE_SETTINGS& s = m_settings;
+
+    // The draws in this order, so a seeded generator repeats an emission.
+    const float heading = (s.direction + RandomBetween(-s.spread, s.spread)) * KS_PARTICLE_DEG_TO_RAD;
+    float life = RandomBetween(s.lifeMin, s.lifeMax);
+    if (life < 0.001f) life = 0.001f;  // every particle must age out
+    const float speed = RandomBetween(s.speedMin, s.speedMax);
+    const float acceleration = RandomBetween(s.accelerationMin, s.accelerationMax);
+    const float tangential = RandomBetween(s.tangentialMin, s.tangentialMax);
+    const float gravitation = RandomBetween(s.gravitationMin, s.gravitationMax);
+    const float angle = RandomBetween(s.angleMin, s.angleMax) * KS_PARTICLE_DEG_TO_RAD;
+    const float spin = RandomBetween(s.spinMin, s.spinMax) * KS_PARTICLE_DEG_TO_RAD;
+
+    KS_PARTICLE p;
+    p.life = life;
+    p.age = 0.0f;
+    p.position = m_position;
+    // 0 degrees points right, 90 up on the screen (y grows downwards).
+    p.velocity = KS_VECTOR2(speed * std::cos(heading), -speed * std::sin(heading));
+    p.acceleration = acceleration;
+    p.tangentialAcceleration = tangential;
+    p.gravity = KS_VECTOR2(0.0f, gravitation);
+    p.size = s.sizeStart;
+    p.sizeStart = s.sizeStart;
+    p.sizeEnd = s.sizeEnd;
+    p.angle = angle;
+    p.spin = spin;
+    p.color = s.colorStart;
+    p.colorStart = s.colorStart;
+    p.colorEnd = s.colorEnd;
+    p.frameCount = m_frameCount;
+    p.frame = 0;
+    p.frameTime = Reciprocal(static_cast<float>(m_frameRate));
+    p.frameTimer = 0.0f;
+    if (s.sizeRandom > 0.0f) p.sizeStart += (p.sizeEnd - p.sizeStart) * RandomBetween(0.0f, s.sizeRandom);
+    if (s.colorRandom > 0.0f) p.colorStart += (p.colorEnd - p.colorStart) * RandomBetween(0.0f, s.colorRandom);
+
+    m_particles[size_t(m_liveCount)] = p;
+    ++m_liveCount;
+}
+
+void KC_APARTICLE_SYSTEM::UpdateParticles() {
+    const float dt = gFrameTime;
+    int32_t i = 0;
+    while (i < m_liveCount) {
+        KS_PARTICLE& p = m_particles[size_t(i)];
+        p.age += dt;
+        if (p.age > p.life) {
+            // The last live particle takes the slot and is visited next.
+            const int32_t last = m_liveCount - 1;
+            if (i != last) p = m_particles[size_t(last)];
+            --m_liveCount;
+            continue;
+        }
+
+        KS_VECTOR2 unit = p.velocity;
+        unit.Normalize();
+        const KS_VECTOR2 along = unit * p.acceleration;
+        const KS_VECTOR2 across = KS_VECTOR2(-unit.y, unit.x) * p.tangentialAcceleration;
+        p.position += p.velocity * dt;
+        p.velocity += (p.gravity + along + across) * dt;
+
+        const float t = p.age / p.life;
+        if (p.sizeStart != p.sizeEnd) p.size = p.sizeStart + (p.sizeEnd - p.sizeStart) * t;
+        p.angle += p.spin * dt;
+        if (p.colorStart != p.colorEnd) p.color = p.colorStart + (p.colorEnd - p.colorStart) * t;
+        if (p.frameCount > 1) {
+            p.frameTimer += dt;
+            if (p.frameTimer > p.frameTime) {
+                p.frameTimer = 0.0f;
+                p.frame = (p.frame + 1) % p.frameCount;
+            }
+        }
+        if (m_impact) m_impact->Apply(p);
+        ++i;
+    }
+}
+
+// --- drawing variants ------------------------------------------------------
+
+int KC_APARTICLE_SYSTEM_FONT::Draw() {
+    if (!m_font) return -1;
+    KS_TRANSFORM* transform = m_font->GetTransform();
+    for (int32_t i = 0; i < m_liveCount; ++i) {
+        const KS_PARTICLE& p = m_particles[size_t(i)];
+        transform->SetAngle(p.angle);
+        m_font->SetColorF(p.color);
+        m_font->DrawText(p.position.x, p.position.y, m_text);
+    }
+    return 1;
+}
+
+int KC_APARTICLE_SYSTEM_S::Draw() {
+    if (!m_quad) return -1;
+    KS_TRANSFORM* transform = m_quad->GetTransform();
+    const bool hasGrid = m_columns > 0 && m_rows > 0;
+    for (int32_t i = m_liveCount - 1; i >= 0; --i) {
+        const KS_PARTICLE& p = m_particles[size_t(i)];
+        if (transform) {
+            transform->SetPosition(p.position.x, p.position.y, 0.0f);
+            transform->SetAngle(p.angle);
+        }
+        m_quad->SetSize(p.size);
+        m_quad->SetVertexColors(p.color.ToU32());
+        if (p.frame != m_cell && hasGrid) {
+            m_quad->SetGridCell(m_columns, m_rows, p.frame, false);
+            m_cell = p.frame;
+        }
+        m_quad->SetHotSpot(HS_MID, 0.0f, 0.0f);
+        m_quad->DrawWorld();
+    }
+    return 1;
+}
+
+// --- the loader ------------------------------------------------------------
+
+KCParticleLoader& KCParticleLoader::Instance() {
+    static KCParticleLoader loader;
+    return loader;
+}
+
+// <emitter name="...">
+//   <emission> <direction value=""/> <spread value=""/> <per_second value=""/> </emission>
+//   <particle>
+//     <life_time min max/> <speed min max/> <acceleration min max/>
+//     <acceleration_tangential min max/> <gravitation min max/>
+//     <size start_x start_y end_x end_y random/> <angle min max/> <spin min max/>
+//     <color start end random/>   (hexadecimal AARRGGBB)
+//   </particle>
+// </emitter>
+// Without "emission" only the name is read; with it, every number that is
+// absent reads as 0.
+KS_PARTICLE_SETTINGS KCParticleLoader::ReadEmitter(pugi::xml_node node) const {
+    KS_PARTICLE_SETTINGS s;
+    if (!node) return s;
+    s.name = node.attribute("name").value();
+    const pugi::xml_node emission = node.child("emission");
+    if (!emission) return s;
+    s.direction = FloatOf(emission.child("direction"), "value");
+    s.spread = FloatOf(emission.child("spread"), "value");
+    s.perSecond = FloatOf(emission.child("per_second"), "value");
+
+    const pugi::xml_node particle = node.child("particle");
+    const auto range = [&](const char* element, float& low, float& high) {
+        const pugi::xml_node child = particle.child(element);
+        low = FloatOf(child, "min");
+        high = FloatOf(child, "max");
+    };
+    range("life_time", s.lifeMin, s.lifeMax);
+    range("speed", s.speedMin, s.speedMax);
+    range("acceleration", s.accelerationMin, s.accelerationMax);
+    range("acceleration_tangential", s.tangentialMin, s.tangentialMax);
+    s.tangentialMin *= KS_PARTICLE_DEG_TO_RAD;
+    s.tangentialMax *= KS_PARTICLE_DEG_TO_RAD;
+    range("gravitation", s.gravitationMin, s.gravitationMax);
+
+    const pugi::xml_node size = particle.child("size");
+    s.sizeStart = KS_VECTOR2(FloatOf(size, "start_x"), FloatOf(size, "start_y"));
+    s.sizeEnd = KS_VECTOR2(FloatOf(size, "end_x"), FloatOf(size, "end_y"));
+    s.sizeRandom = FloatOf(size, "random");
+
+    range("angle", s.angleMin, s.angleMax);
+    range("spin", s.spinMin, s.spinMax);
+
+    const pugi::xml_node color = particle.child("color");
+    if (!ReadHexColor(color.attribute("start"), s.colorStart)) s.colorStart = KS_COLORf(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!ReadHexColor(color.attribute("end"), s.colorEnd)) s.colorEnd = s.colorStart;
+    s.colorRandom = FloatOf(color, "random");
+    return s;
+}
+
+KC_APARTICLE_IMPACT* KCParticleLoader::ReadImpact(pugi::xml_node node) const {
+    if (!node) return nullptr;
+    if (StringToInt(node.attribute("type").value()) != KC_APARTICLE_IMPACT_MAGNET::kType) return nullptr;
+    return ReadMagnet(node);
+}
+
+KC_APARTICLE_IMPACT_MAGNET* KCParticleLoader::ReadMagnet(pugi::xml_node node) const {
+    auto* magnet = new KC_APARTICLE_IMPACT_MAGNET();
+    magnet->name = node.attribute("name").value();
+    magnet->attraction = FloatOf(node, "attraction");  // absent reads as 0, not the default
+    magnet->position = KS_VECTOR2(std::string(node.attribute("position").value()));
+    return magnet;
+}
+
+}  // namespace KSM
