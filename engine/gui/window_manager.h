@@ -1,0 +1,172 @@
+// The window manager: owns every window of one screen set.
+//
+// It loads window files, keeps every loaded window by name, keeps the stack
+// of open windows ordered by layer (higher first; among equal layers the most
+// recently opened on top), opens, closes and queues windows, hands input to
+// the open windows from the top down (stopping at the first window that takes
+// it or at a modal window), ticks them top down and draws them bottom up.
+//
+// A window opened while input or the update walks the stack is shown at once
+// and joins the stack when the walk has ended, so a walk never sees the stack
+// change under it.
+//
+// Reports go, as text, to one callback: "open." + name when a window joins
+// the stack, "close." + name when a hidden window leaves it, and "click." +
+// name + "." + GUI id when a window handled a release.
+//
+// The loader thread uses the manager while the main thread draws: every
+// public operation takes the manager's one recursive lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/app/core/thread.h"
+#include "window.h"
+
+namespace KSM {
+
+class KCLocalization;
+
+class KCWindowManager {
+public:
+    // Makes a new, loaded window from a parsed window file, or null.
+    using WindowFactory = KCWindow* (*)(const pugi::xml_document& document);
+    // Makes a new window of one registered type (not loaded), or null.
+    using WindowCreator = KCWindow* (*)();
+    using ReportFunc = void (*)(void* context, const std::string& report);
+
+    // The factory is asked for window types the registry does not know; the
+    // table translates the labels of every loaded window. Either may be null.
+    KCWindowManager(WindowFactory factory, KCLocalization* table);
+    // DeleteAll.
+    ~KCWindowManager();
+    KCWindowManager(const KCWindowManager&) = delete;
+    KCWindowManager& operator=(const KCWindowManager&) = delete;
+
+    // --- the window-type registry (one for the program) ---
+    // Enters a creator under a type name, replacing an earlier one; returns
+    // the creator.
+    static WindowCreator RegisterType(const std::string& typeName, WindowCreator creator);
+    // A new window of the type, or null for a type that is not registered.
+    static KCWindow* CreateByType(const std::string& typeName);
+    static bool IsTypeRegistered(const std::string& typeName);
+
+    // --- callbacks ---
+    void SetEventCallback(void* context, ReportFunc function);
+    // Handed to every window loaded afterwards.
+    void SetSoundCallback(void* context, KCWindow::SoundFunc function);
+
+    // --- loading ---
+    // False without a window factory. Otherwise every child element of the
+    // root that has a "file" attribute names a window file to load, in
+    // document order. A scenes file that does not parse ends the program.
+    bool LoadScenes(const std::string& fileName);
+    // Loads one window file (one that does not parse ends the program): the
+    // registry by _type first, then the factory. Null when neither makes a
+    // window.
+    KCWindow* LoadWindow(const std::string& fileName);
+    // By the registry: the window element's _type, then KCWindow::Load.
+    KCWindow* CreateFromDocument(const pugi::xml_document& document);
+    // Translates every wide-text label of the window's GUI.
+    void LocalizeWindowTree(KCWindow* window);
+
+    // --- lookup ---
+    // The first window with exactly this name, among all or the open ones.
+    KCWindow* Find(const std::string& name);
+    KCWindow* FindOpen(const std::string& name);
+    // Every loaded window in load order (a copy).
+    std::vector<KCWindow*> GetWindows();
+    // The open stack, top first (a copy).
+    std::vector<KCWindow*> GetOpenWindows();
+    // The queue, front first (a copy).
+    std::vector<KCWindow*> GetQueue();
+
+    // --- opening and closing ---
+    // Loads the window's resources without opening it.
+    void Prepare(const std::string& name);
+    // Null for a name never loaded; an open window (also one still hiding)
+    // is returned unchanged. Otherwise loads its resources, shows it and puts
+    // it on the stack (after the walk, while one runs).
+    KCWindow* Open(const std::string& name, bool instant = false);
+    // Open, then the confirm window's result or choice callback; null when
+    // no window has the name or it is no confirm window.
+    KCWindow_Confirm* OpenConfirm(const std::string& name, void* context,
+                                  KCWindow_Confirm::ResultFunc function, bool instant = false);
+    KCWindow_Confirm* OpenConfirmChoice(const std::string& name, void* context,
+                                        KCWindow_Confirm::ChoiceFunc function,
+                                        bool instant = false);
+    // Hides the window when it is open; it stays on the stack, drawn and
+    // ticked, until its hide has ended. The window, or null for an unknown
+    // name.
+    KCWindow* Close(const std::string& name, bool instant = false);
+    void CloseAll(bool instant = false);
+    // Windows shown one after another: the first at once, each next one
+    // (animated) when the one before has left the stack.
+    KCWindow* Queue(const std::string& name, bool instant = false);
+
+    // --- resources ---
+    void Unload(const std::string& name);
+    // Every window that has its resources, then the repository's garbage
+    // collection.
+    void UnloadAll(bool force = false);
+    void Refresh(const std::string& name);
+    void RefreshAll();
+    // Deletes every window; empties all lists.
+    void DeleteAll();
+
+    // --- per frame ---
+    // Ticks the open windows from the top. A window whose hide has ended
+    // leaves the stack, and the windows below it wait for the next frame.
+    void Update();
+    // Bottom of the stack first.
+    void DrawAll();
+
+    // --- input (true when a window took it or a modal window stopped it) ---
+    bool OnPress(int32_t code);
+    bool OnRelease(int32_t code);
+    bool OnMouseMove();
+
+    // Activates the windows from the top down to the first modal one (that
+    // one included) and deactivates the rest.
+    void UpdateActivation();
+    // a before b when a's layer is greater.
+    static bool CompareLayer(const KCWindow* a, const KCWindow* b);
+
+    bool IsDispatching() const { return m_dispatchDepth > 0; }
+    KCLocalization* GetLocalization() const { return m_table; }
+    WindowFactory GetFactory() const { return m_factory; }
+
+private:
+    // Puts a window on the stack (once), sorts it, activates below a modal
+    // window and reports "open.".
+    void AddOpen(KCWindow* window);
+    // Walk bookkeeping: the deferred opens join the stack when the outermost
+    // walk ends.
+    void BeginDispatch();
+    void EndDispatch();
+    // The queue after its front window has left the stack.
+    void AdvanceQueue(KCWindow* left);
+    void Report(const std::string& text);
+    KCWindow* FindLocked(const std::string& name) const;
+    bool IsOnStack(const KCWindow* window) const;
+
+    KCMutex m_lock;
+    KCLocalization* m_table;
+    std::vector<KCWindow*> m_open;       // top first; not owning
+    std::vector<KCWindow*> m_windows;    // load order; owning
+    std::deque<KCWindow*> m_queue;
+    WindowFactory m_factory;
+    void* m_reportContext = nullptr;
+    ReportFunc m_reportFunction = nullptr;
+    int32_t m_dispatchDepth = 0;
+    std::vector<KCWindow*> m_deferred;
+    void* m_soundContext = nullptr;
+    KCWindow::SoundFunc m_soundFunction = nullptr;
+};
+
+}  // namespace KSM
