@@ -3,6 +3,7 @@
 #include "engine/files/resource_repository.h"
 #include "engine/platform/input.h"
 #include "engine/render/mesh.h"
+#include "widget_support.h"
 
 namespace KSM {
 
@@ -10,12 +11,6 @@ namespace {
 
 constexpr int32_t kButton5Frames = 5;
 constexpr int32_t kButton2Frames = 2;
-
-// Per-frame states of the left mouse button.
-bool LeftJustDown() { return gInput && gInput->IsPressed(KS_VK_LBUTTON); }
-bool LeftJustUp() { return gInput && gInput->IsReleased(KS_VK_LBUTTON); }
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
 
 }  // namespace
 
@@ -168,11 +163,6 @@ void KC_GUI_BUTTON2::OnLoadResources() {
     m_hitArea.Init(KCHitArea::kRectangle, m_transform, m_quad->GetWidth(), m_quad->GetHeight());
 }
 
-void KC_GUI_BUTTON2::OnUnloadResources() {
-    if (!m_quad) return;
-    if (IsRealTexture(m_quad->GetTexture()) && gResourceRepository)
-        gResourceRepository->ReleaseTexture(m_quad->GetTexture());
-    m_quad->KC_MESH::SetTexture(DefaultTexture());
-}
+void KC_GUI_BUTTON2::OnUnloadResources() { GiveBack(m_quad); }
 
 }  // namespace KSM

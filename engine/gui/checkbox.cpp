@@ -5,6 +5,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/mesh.h"
 #include "gui_reader.h"
+#include "widget_support.h"
 
 namespace KSM {
 
@@ -12,26 +13,6 @@ namespace {
 
 constexpr int32_t kStripFrames = 5;
 constexpr int32_t kCheckMarkFrame = 3;
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
-
-KS_TEXTURE* TakeTexture(const std::string& name) {
-    return gResourceRepository ? gResourceRepository->GetTexture(name) : nullptr;
-}
-
-// Gives a real texture back and leaves the default one in the quad.
-void GiveBack(KS_QUAD* quad) {
-    if (!quad) return;
-    if (IsRealTexture(quad->GetTexture()) && gResourceRepository)
-        gResourceRepository->ReleaseTexture(quad->GetTexture());
-    quad->KC_MESH::SetTexture(DefaultTexture());
-}
-
-// Puts the named texture back into a quad that holds the default one.
-void TakeBack(KS_QUAD* quad, const std::string& name) {
-    if (quad && !IsRealTexture(quad->GetTexture()))
-        if (KS_TEXTURE* texture = TakeTexture(name)) quad->KC_MESH::SetTexture(texture);
-}
 
 [[maybe_unused]] const bool kCheckboxRegistered = RegisterGuiElement("CHECKBOX", &ReadGuiCheckbox);
 [[maybe_unused]] const bool kCheckboxIosRegistered = RegisterGuiElement("CHECKBOX_IOS", &ReadGuiCheckboxIos);
@@ -139,14 +120,7 @@ void KC_GUI_CHECKBOX5::SetSize(int32_t width, int32_t height) {
 }
 
 void KC_GUI_CHECKBOX5::OnLoadResources() {
-    if (m_loaded) {
-        TakeBack(m_quad, m_textureName);
-        return;
-    }
-    KS_TEXTURE* texture = TakeTexture(m_textureName);
-    if (!texture) return;  // no renderer to make textures: stay without a quad
-    m_loaded = true;
-    m_quad = new KS_QUAD(texture, m_transform);
+    if (!LoadQuad(m_loaded, m_quad, m_textureName, m_transform)) return;
     const float frameWidth = m_quad->GetWidth() * 0.2f;
     const float frameHeight = m_quad->GetHeight();
     m_hitArea.Init(KCHitArea::kRectangle, m_transform, frameWidth, frameHeight);

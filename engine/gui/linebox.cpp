@@ -8,23 +8,13 @@
 #include "engine/platform/input.h"
 #include "engine/render/mesh.h"
 #include "gui_reader.h"
+#include "widget_support.h"
 
 namespace KSM {
 
 namespace {
 
 constexpr int32_t kFontCapacity = 600;
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
-
-void Acquire(KS_TEXTURE*& slot, const std::string& name) {
-    if (!IsRealTexture(slot) && gResourceRepository) slot = gResourceRepository->GetTexture(name);
-}
-
-void GiveBack(KS_TEXTURE*& slot) {
-    if (IsRealTexture(slot) && gResourceRepository) gResourceRepository->ReleaseTexture(slot);
-    slot = DefaultTexture();
-}
 
 pugi::xml_node ChildNoCase(const pugi::xml_node& element, const char* name) {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())

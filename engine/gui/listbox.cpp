@@ -8,6 +8,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/mesh.h"
 #include "gui_reader.h"
+#include "widget_support.h"
 
 namespace KSM {
 
@@ -15,19 +16,6 @@ namespace {
 
 constexpr int32_t kFontCapacity = 600;
 constexpr int32_t kAllRows = 99999;
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
-
-// Takes the named texture into a slot that holds no real one.
-void Acquire(KS_TEXTURE*& slot, const std::string& name) {
-    if (!IsRealTexture(slot) && gResourceRepository) slot = gResourceRepository->GetTexture(name);
-}
-
-// Gives a real texture back and leaves the default one in the slot.
-void GiveBack(KS_TEXTURE*& slot) {
-    if (IsRealTexture(slot) && gResourceRepository) gResourceRepository->ReleaseTexture(slot);
-    slot = DefaultTexture();
-}
 
 [[maybe_unused]] const bool kListboxRegistered = RegisterGuiElement("LISTBOX", &ReadGuiListbox);
 

@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/mesh.h"
 #include "gui_reader.h"
+#include "widget_support.h"
 
 namespace KSM {
 
@@ -16,31 +17,6 @@ constexpr uint32_t kClamp = 0;
 constexpr uint32_t kWrapU = 1;
 constexpr uint32_t kWrapV = 2;
 constexpr uint32_t kWrapBoth = 3;
-
-bool LeftJustDown() { return gInput && gInput->IsPressed(KS_VK_LBUTTON); }
-bool LeftJustUp() { return gInput && gInput->IsReleased(KS_VK_LBUTTON); }
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
-
-KS_TEXTURE* TakeTexture(const std::string& name) {
-    return gResourceRepository ? gResourceRepository->GetTexture(name) : nullptr;
-}
-
-void GiveBack(KS_QUAD* quad) {
-    if (!quad) return;
-    if (IsRealTexture(quad->GetTexture()) && gResourceRepository)
-        gResourceRepository->ReleaseTexture(quad->GetTexture());
-    quad->KC_MESH::SetTexture(DefaultTexture());
-}
-
-void TakeBack(KS_QUAD* quad, const std::string& name) {
-    if (quad && !IsRealTexture(quad->GetTexture()))
-        if (KS_TEXTURE* texture = TakeTexture(name)) quad->KC_MESH::SetTexture(texture);
-}
-
-void InvokeWith(KCCallback* record, KC_GUI_OBJECT* widget) {
-    if (record) KCCallback::Invoke(record, reinterpret_cast<uintptr_t>(widget));
-}
 
 [[maybe_unused]] const bool kPanelRegistered = RegisterGuiElement("PANEL", &ReadGuiPanel);
 [[maybe_unused]] const bool kPanel9Registered = RegisterGuiElement("PANEL9", &ReadGuiPanel9);
@@ -139,14 +115,7 @@ void KC_GUI_PANEL::SetSize(int32_t width, int32_t height) {
 }
 
 void KC_GUI_PANEL::OnLoadResources() {
-    if (m_loaded) {
-        TakeBack(m_quad, m_textureName);
-        return;
-    }
-    KS_TEXTURE* texture = TakeTexture(m_textureName);
-    if (!texture) return;  // no renderer to make textures: stay without a quad
-    m_loaded = true;
-    m_quad = new KS_QUAD(texture, m_transform);
+    if (!LoadQuad(m_loaded, m_quad, m_textureName, m_transform)) return;
     m_quad->SetHotSpot(HS_MID, 0.0f, 0.0f);
     m_width = m_quad->GetWidth();
     m_height = m_quad->GetHeight();

@@ -5,12 +5,11 @@
 #include "engine/files/resource_repository.h"
 #include "engine/render/mesh.h"
 #include "gui_reader.h"
+#include "widget_support.h"
 
 namespace KSM {
 
 namespace {
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
 
 [[maybe_unused]] const bool kProgressBarRegistered = RegisterGuiElement("PROGRESS_BAR", &ReadGuiProgressBar);
 [[maybe_unused]] const bool kAnimationBarRegistered = RegisterGuiElement("ANIMATION_BAR", &ReadGuiAnimationBar);

@@ -7,6 +7,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/mesh.h"
 #include "gui_reader.h"
+#include "widget_support.h"
 
 namespace KSM {
 
@@ -25,20 +26,6 @@ constexpr int32_t kStartCapFrame = 9;
 constexpr int32_t kBodyFrame = 10;
 constexpr int32_t kEndCapFrame = 11;
 constexpr int32_t kFillFrame = 12;
-
-bool LeftJustDown() { return gInput && gInput->IsPressed(KS_VK_LBUTTON); }
-bool LeftJustUp() { return gInput && gInput->IsReleased(KS_VK_LBUTTON); }
-
-bool IsRealTexture(const KS_TEXTURE* texture) { return texture && texture != DefaultTexture(); }
-
-void Acquire(KS_TEXTURE*& slot, const std::string& name) {
-    if (!IsRealTexture(slot) && gResourceRepository) slot = gResourceRepository->GetTexture(name);
-}
-
-void GiveBack(KS_TEXTURE*& slot) {
-    if (IsRealTexture(slot) && gResourceRepository) gResourceRepository->ReleaseTexture(slot);
-    slot = DefaultTexture();
-}
 
 float Dot(const KS_VECTOR2& a, const KS_VECTOR2& b) { return a.x * b.x + a.y * b.y; }
 

@@ -41,29 +41,19 @@ KS_MATRIX4 Product(const KS_MATRIX4& a, const KS_MATRIX4& b) {
     return r;
 }
 
-KS_MATRIX4 RotationX(float a) {
+// A rotation by `a` in the plane of axes i and j (row vectors): i turns
+// towards j.
+KS_MATRIX4 PlaneRotation(float a, int i, int j) {
     KS_MATRIX4 r;
     const float c = std::cos(a), s = std::sin(a);
-    r.m[1][1] = c; r.m[1][2] = s;
-    r.m[2][1] = -s; r.m[2][2] = c;
+    r.m[i][i] = c; r.m[i][j] = s;
+    r.m[j][i] = -s; r.m[j][j] = c;
     return r;
 }
 
-KS_MATRIX4 RotationY(float a) {
-    KS_MATRIX4 r;
-    const float c = std::cos(a), s = std::sin(a);
-    r.m[0][0] = c; r.m[0][2] = -s;
-    r.m[2][0] = s; r.m[2][2] = c;
-    return r;
-}
-
-KS_MATRIX4 RotationZ(float a) {
-    KS_MATRIX4 r;
-    const float c = std::cos(a), s = std::sin(a);
-    r.m[0][0] = c; r.m[0][1] = s;
-    r.m[1][0] = -s; r.m[1][1] = c;
-    return r;
-}
+KS_MATRIX4 RotationX(float a) { return PlaneRotation(a, 1, 2); }
+KS_MATRIX4 RotationY(float a) { return PlaneRotation(a, 2, 0); }
+KS_MATRIX4 RotationZ(float a) { return PlaneRotation(a, 0, 1); }
 
 // About z, then y, then x; zero angles add nothing.
 KS_MATRIX4 RotationZYX(float x, float y, float z) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/text.h"
 #include "engine/files/resource_repository.h"
+#include "grid_cell.h"
 
 namespace KSM {
 
@@ -170,14 +171,7 @@ void G_SPRITE::GetTexel(float rect[4]) const {
 }
 
 void G_SPRITE::SetGridCell(int32_t columns, int32_t rows, int32_t index) {
-  if (columns < 1) columns = 1;
-  if (rows < 1) rows = 1;
-  if (index < 0) {
-    const int64_t cells = int64_t(columns) * rows;
-    int64_t i = index % cells;
-    if (i < 0) i += cells;
-    index = static_cast<int32_t>(i);
-  }
+  NormaliseGrid(columns, rows, index);
   const int32_t column = index % columns;
   const int32_t row = index / columns;
   const float c = static_cast<float>(columns), r = static_cast<float>(rows);

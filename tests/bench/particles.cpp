@@ -2,73 +2,21 @@
 // per iteration (one frame): on a device that does nothing, which leaves the
 // particle step and the renderer's CPU work, and on the OpenGL device
 // (headless with SDL_VIDEODRIVER=offscreen). Items are particles.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <vector>
+#include <cstdint>
 
 #include "engine/app/core/globals.h"
 #include "engine/fx/particle_system.h"
-#include "engine/render/device.h"
 #include "engine/render/quad.h"
 #include "engine/render/render.h"
+#include "bench_support.h"
 
 using namespace KSM;
 
 namespace {
 
 constexpr int kParticles = 10000;
-
-class KCNullDevice : public KIRenderDevice {
-public:
-    bool Create(const KS_PRESENT_PARAMS&) override { return true; }
-    bool Reset(const KS_PRESENT_PARAMS&) override { return true; }
-    KE_DEVICE_STATUS TestCooperativeLevel() override { return KE_DEVICE_STATUS::Ok; }
-    KS_DEVICE_CAPS GetCaps() const override { return KS_DEVICE_CAPS(); }
-    bool BeginScene() override { return true; }
-    void EndScene() override {}
-    bool Clear(uint32_t, float, uint32_t) override { return true; }
-    void Present() override {}
-    bool CreateBuffers(int vertexCount, int indexCount) override {
-        m_vertices.resize(size_t(vertexCount));
-        m_indices.resize(size_t(indexCount));
-        return true;
-    }
-    void ReleaseBuffers() override {}
-    KS_VERTEX* LockVertices(int offset, int, bool) override { return m_vertices.data() + offset; }
-    void UnlockVertices() override {}
-    uint16_t* LockIndices(int offset, int, bool) override { return m_indices.data() + offset; }
-    void UnlockIndices() override {}
-    void SetTransform(KE_TRANSFORM, const KS_MATRIX4&) override {}
-    void SetAlphaBlend(bool) override {}
-    void SetAdditive(bool) override {}
-    void SetFilter(KE_FILTER, KE_FILTER) override {}
-    void SetZEnable(bool) override {}
-    void SetLighting(bool) override {}
-    void SetPointSprites(bool) override {}
-    void SetAddressMode(bool, bool) override {}
-    void SetAntialias(bool) override {}
-    void SetDefaultStates() override {}
-    void SetTexture(KCDeviceTexture*) override {}
-    void DrawIndexed(KE_PRIMITIVE, int, int) override { benchmark::ClobberMemory(); }
-    void Draw(KE_PRIMITIVE, int) override {}
-    KCDeviceTexture* CreateTexture(int width, int height) override {
-        auto* t = new KCDeviceTexture;
-        t->width = width;
-        t->height = height;
-        return t;
-    }
-    void ReleaseTexture(KCDeviceTexture* texture) override { delete texture; }
-    bool LockTexture(KCDeviceTexture*, void**, int*) override { return false; }
-    void UnlockTexture(KCDeviceTexture*) override {}
-    bool ReadBackBuffer(int*, int*, std::vector<uint32_t>&) override { return false; }
-
-private:
-    std::vector<KS_VERTEX> m_vertices;
-    std::vector<uint16_t> m_indices;
-};
 
 // Fills the system with particles that move, turn, shrink, fade and animate
 // for longer than any run lasts, so the count stays at 10,000.
@@ -130,32 +78,12 @@ void Run(benchmark::State& state, KCRender& render) {
 }
 
 void BM_SpriteParticlesNullDevice(benchmark::State& state) {
-    KCRender render;
-    if (render.Init(std::make_unique<KCNullDevice>(), nullptr) != 1) {
-        state.SkipWithError("no renderer");
-        return;
-    }
-    Run(state, render);
+    bench::RunOnNullDevice(state, Run);
 }
 BENCHMARK(BM_SpriteParticlesNullDevice)->Unit(benchmark::kMicrosecond);
 
 void BM_SpriteParticlesOpenGL(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no video");
-        return;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
-    {
-        KCRender render;
-        if (render.Init(window) == 1) Run(state, render);
-        else state.SkipWithError("no GL device");
-    }
-    SDL_DestroyWindow(window);
+    bench::RunOnOpenGL(state, Run);
 }
 BENCHMARK(BM_SpriteParticlesOpenGL)->Unit(benchmark::kMicrosecond);
 

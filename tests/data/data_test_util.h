@@ -133,4 +133,28 @@ inline KSM::gAny Dict(std::initializer_list<std::pair<const std::string, KSM::gA
     return KSM::gAny(KSM::gDictionary(entries));
 }
 
+// What the peers' sample files (plist/sample_*) hold, in either form.
+inline KSM::gAny PeerSample() {
+    using KSM::gAny;
+    KSM::gData blob(60);
+    for (int i = 0; i < 60; ++i)
+        blob[i] = static_cast<char>(i);
+    return Dict({
+        {"big", gAny(7)},
+        {"blob", gAny(blob)},
+        {"empty", gAny(std::string())},
+        {"emptydata", gAny(KSM::gData())},
+        {"list", gAny(KSM::gArray{gAny(1), gAny(std::string("two")), gAny(3.5), gAny(KSM::gArray()),
+                                  gAny(KSM::gDictionary())})},
+        {"money", gAny(1500)},
+        {"name", gAny(std::string("Player One"))},
+        {"negative", gAny(-42)},
+        {"nested", Dict({{"count", gAny(3)}, {"inner", gAny(std::string("x"))}})},
+        {"off", gAny(false)},
+        {"on", gAny(true)},
+        {"ratio", gAny(0.25)},
+        {"when", gAny(KSM::PlistDate())},
+    });
+}
+
 }  // namespace data_test

@@ -245,24 +245,7 @@ TEST(PlistBinary, ReaderContainers) {
 }
 
 TEST(PlistBinary, ReadsWhatPeersWrite) {
-    gData blob(60);
-    for (int i = 0; i < 60; ++i)
-        blob[i] = static_cast<char>(i);
-    const gAny expected = data_test::Dict({
-        {"big", gAny(7)},
-        {"blob", gAny(blob)},
-        {"empty", gAny(std::string())},
-        {"emptydata", gAny(gData())},
-        {"list", gAny(gArray{gAny(1), gAny(std::string("two")), gAny(3.5), gAny(gArray()), gAny(gDictionary())})},
-        {"money", gAny(1500)},
-        {"name", gAny(std::string("Player One"))},
-        {"negative", gAny(-42)},
-        {"nested", data_test::Dict({{"count", gAny(3)}, {"inner", gAny(std::string("x"))}})},
-        {"off", gAny(false)},
-        {"on", gAny(true)},
-        {"ratio", gAny(0.25)},
-        {"when", gAny(PlistDate())},
-    });
+    const gAny expected = data_test::PeerSample();
     for (const char* fixture : {"plist/sample_plistlib.bplist", "plist/sample_plistutil.bplist"}) {
         SCOPED_TRACE(fixture);
         EXPECT_TRUE(SameValue(gAny(Decode(data_test::ReadFixture(fixture))), expected));

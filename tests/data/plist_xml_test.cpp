@@ -300,26 +300,7 @@ TEST(PlistXml, ReadingBackWhatWasWritten) {
 }
 
 TEST(PlistXml, ReadsWhatPeersWrite) {
-    gAny expected = data_test::Dict({
-        {"big", gAny(7)},
-        {"blob", gAny([] {
-             gData d(60);
-             for (int i = 0; i < 60; ++i)
-                 d[i] = static_cast<char>(i);
-             return d;
-         }())},
-        {"empty", gAny(std::string())},
-        {"emptydata", gAny(gData())},
-        {"list", gAny(gArray{gAny(1), gAny(std::string("two")), gAny(3.5), gAny(gArray()), gAny(gDictionary())})},
-        {"money", gAny(1500)},
-        {"name", gAny(std::string("Player One"))},
-        {"negative", gAny(-42)},
-        {"nested", data_test::Dict({{"count", gAny(3)}, {"inner", gAny(std::string("x"))}})},
-        {"off", gAny(false)},
-        {"on", gAny(true)},
-        {"ratio", gAny(0.25)},
-        {"when", gAny(PlistDate())},
-    });
+    gAny expected = data_test::PeerSample();
     EXPECT_TRUE(SameValue(gAny(data_test::Decode(data_test::ReadFixture("plist/sample_plistutil.xml"))), expected));
 
     gDictionary withText = As<gDictionary>(expected);

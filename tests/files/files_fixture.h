@@ -18,6 +18,7 @@
 #include "engine/app/core/callback.h"
 #include "engine/app/core/globals.h"
 #include "engine/files/file_system.h"
+#include "support/working_root.h"
 
 namespace ksm_test {
 
@@ -28,23 +29,12 @@ using Bytes = std::string;
 // The process's temporary working folder; made, entered and handed to the
 // file system on first use.
 inline const std::string& Root() {
-  static const std::string root = [] {
-    std::string pattern = (fs::temp_directory_path() / "ksm_files_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    const std::string home = pattern + "/home";
+  static const std::string root = MakeWorkingRoot("ksm_files_", [](const std::string& folder) {
+    const std::string home = folder + "/home";
     fs::create_directories(home + "/.local/share");
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    fs::create_directories(pattern + "/Resources");
-    if (chdir(pattern.c_str()) != 0) std::abort();
-    KSM::KCFileSystem::Instance();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code error;
-      fs::remove_all(removeAtExit, error);
-    });
-    return pattern;
-  }();
+  });
   return root;
 }
 

@@ -3,8 +3,6 @@
 // stream. A load either succeeds with a zero byte after exactly the stated
 // size, or fails leaving the item untouched.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,12 +12,12 @@
 
 #include "engine/files/file_system.h"
 #include "engine/files/resource_repository.h"
+#include "fuzz_support.h"
 
 namespace {
 
 std::string Setup() {
-  std::string root = (std::filesystem::temp_directory_path() / "ksm_fuzz_lzo_XXXXXX").string();
-  if (!mkdtemp(root.data()) || chdir(root.c_str()) != 0) std::abort();
+  const std::string root = fuzz::EnterTempRoot("ksm_fuzz_lzo_");
   std::filesystem::create_directories(root + "/Resources/fuzz");
   KSM::KCFileSystem::Instance();
   return KSM::KCFileSystem::Instance().GetResourcePath() + "fuzz/";
@@ -31,13 +29,7 @@ void LoadOne(const std::string& folder, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   KSM::KCResourceItem item("input", "fuzz", "");
-  const int result = KSM::KCFileSystem::Instance().LoadFile(item);
-  if (result == 1) {
-    if (!item.data || static_cast<const char*>(item.data)[item.size] != 0) std::abort();
-    KSM::KCFileSystem::Instance().FreeFile(item);
-  } else if (item.data || item.size || item.kind) {
-    std::abort();
-  }
+  fuzz::LoadAndCheck(item);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // password and with one. Loads either succeed with a zero byte after the
 // data or fail leaving the item untouched.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,25 +12,19 @@
 
 #include "engine/files/file_system.h"
 #include "engine/files/resource_repository.h"
+#include "fuzz_support.h"
 
 namespace {
 
 std::string Setup() {
-  std::string root = (std::filesystem::temp_directory_path() / "ksm_fuzz_zip_XXXXXX").string();
-  if (!mkdtemp(root.data()) || chdir(root.c_str()) != 0) std::abort();
+  const std::string root = fuzz::EnterTempRoot("ksm_fuzz_zip_");
   std::filesystem::create_directories(root + "/Resources");
   return KSM::KCFileSystem::Instance().GetResourcePath() + "archive";
 }
 
 void LoadOne(const std::string& name, const std::string& password) {
   KSM::KCResourceItem item(name, "archive", password);
-  const int result = KSM::KCFileSystem::Instance().LoadFile(item);
-  if (result == 1) {
-    if (!item.data || static_cast<const char*>(item.data)[item.size] != 0) std::abort();
-    KSM::KCFileSystem::Instance().FreeFile(item);
-  } else if (item.data || item.size || item.kind) {
-    std::abort();
-  }
+  fuzz::LoadAndCheck(item);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "engine/platform/input.h"
 #include "engine/platform/platform_window.h"
 #include "render/sprite_fixture.h"
+#include "input_hooks.h"
+#include "sdl_events.h"
 
 namespace gui_test {
 
@@ -65,20 +67,16 @@ protected:
         input = std::make_unique<KSM::KCInput>();
         gui = std::make_unique<KSM::KCGuiRoot>();
         Active() = this;
-        Install(KSM::OnPress, &OnPress);
-        Install(KSM::OnRelease, &OnRelease);
-        Install(KSM::OnPointerMove, &OnMove);
+        inputHooks.Install(KSM::OnPress, &OnPress);
+        inputHooks.Install(KSM::OnRelease, &OnRelease);
+        inputHooks.Install(KSM::OnPointerMove, &OnMove);
         input->Update();
         Pump();  // whatever creating the window queued
         walks.clear();
     }
 
     void TearDown() override {
-        for (auto& slot : installed) {
-            delete *slot.first;
-            *slot.first = slot.second;
-        }
-        installed.clear();
+        inputHooks.Restore();
         Active() = nullptr;
         gui.reset();  // before the repository its widgets took textures from
         input.reset();
@@ -95,28 +93,15 @@ protected:
     void Pump() { KSM::KCInput::PumpMessages(input.get(), window.get()); }
 
     void MoveTo(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
+        Push(sdl_events::Motion(x, y));
         Step();
     }
     void Button(bool down, Uint8 button = SDL_BUTTON_LEFT) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        Push(e);
+        Push(sdl_events::MouseButton(down, button));
         Step();
     }
     void Key(bool down, SDL_Keycode sym, SDL_Scancode scancode) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.scancode = scancode;
-        Push(e);
+        Push(sdl_events::Key(down, sym, scancode));
         Step();
     }
 
@@ -155,12 +140,7 @@ private:
 
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
 
-    void Install(KSM::KCCallback*& slot, KSM::KCCallbackFunc f) {
-        installed.emplace_back(&slot, slot);
-        slot = KSM::KCCallback::Create(f, "gui test");
-    }
-
-    std::vector<std::pair<KSM::KCCallback**, KSM::KCCallback*>> installed;
+    input_hooks::KCInputHooks inputHooks{"gui test"};
 };
 
 }  // namespace gui_test

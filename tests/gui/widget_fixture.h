@@ -17,6 +17,7 @@
 #include "engine/app/core/globals.h"
 #include "engine/files/resource_repository.h"
 #include "gui_fixture.h"
+#include "sdl_events.h"
 
 namespace widget_test {
 
@@ -133,18 +134,8 @@ protected:
     // A key press with the text it types (none for control keys), then its
     // release, each in an update step of its own.
     void Type(SDL_Keycode sym, SDL_Scancode scancode, const char* text = nullptr) {
-        SDL_Event down{};
-        down.type = SDL_KEYDOWN;
-        down.key.state = SDL_PRESSED;
-        down.key.keysym.sym = sym;
-        down.key.keysym.scancode = scancode;
-        PushEvent(down);
-        if (text) {
-            SDL_Event typed{};
-            typed.type = SDL_TEXTINPUT;
-            SDL_strlcpy(typed.text.text, text, sizeof(typed.text.text));
-            PushEvent(typed);
-        }
+        PushEvent(sdl_events::Key(true, sym, scancode));
+        if (text) PushEvent(sdl_events::Text(text));
         Step();
         Key(false, sym, scancode);
     }

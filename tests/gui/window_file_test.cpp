@@ -15,16 +15,9 @@
 
 using namespace KSM;
 using window_test::KCProbeWindow;
+using window_test::Parse;
 
 namespace {
-
-std::unique_ptr<KCProbeWindow> Parse(const std::string& xml) {
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
-    auto window = std::make_unique<KCProbeWindow>();
-    window->Load(doc.document_element());
-    return window;
-}
 
 TEST(WindowFile, AnEmptyRootKeepsEveryDefault) {
     auto w = Parse("<window/>");

@@ -34,6 +34,8 @@
 #include "engine/platform/platform_window.h"
 #include "engine/render/image_io.h"
 #include "render/sprite_fixture.h"
+#include "input_hooks.h"
+#include "sdl_events.h"
 
 namespace window_test {
 
@@ -131,6 +133,15 @@ inline KSM::KCWindow* CreateTestWindow(const pugi::xml_document& document) {
     else if (type == "G_WINDOW_EDITBOX")
         window = new KSM::KCWindow_Editbox;
     if (window) window->Load(root);
+    return window;
+}
+
+// A probe window loaded from the XML text; text that is no XML fails the test.
+inline std::unique_ptr<KCProbeWindow> Parse(const std::string& xml) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
+    auto window = std::make_unique<KCProbeWindow>();
+    window->Load(doc.document_element());
     return window;
 }
 
@@ -285,18 +296,14 @@ protected:
         manager->SetSoundCallback(&recorder, &KCRecorder::OnSound);
 
         Active() = this;
-        Install(KSM::OnPress, &OnPress);
-        Install(KSM::OnRelease, &OnRelease);
-        Install(KSM::OnPointerMove, &OnMove);
+        inputHooks.Install(KSM::OnPress, &OnPress);
+        inputHooks.Install(KSM::OnRelease, &OnRelease);
+        inputHooks.Install(KSM::OnPointerMove, &OnMove);
         Step();  // whatever creating the window queued
     }
 
     void TearDown() override {
-        for (auto& slot : installed) {
-            delete *slot.first;
-            *slot.first = slot.second;
-        }
-        installed.clear();
+        inputHooks.Restore();
         Active() = nullptr;
         manager.reset();
         input.reset();
@@ -324,19 +331,11 @@ protected:
     }
 
     void MoveTo(int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
+        Push(sdl_events::Motion(x, y));
         Step();
     }
     void Button(bool down, Uint8 button = SDL_BUTTON_LEFT) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        Push(e);
+        Push(sdl_events::MouseButton(down, button));
         Step();
     }
     void Click(int x, int y) {
@@ -346,25 +345,10 @@ protected:
     }
     // A key press that types a text (as SDL delivers it), then its release.
     void Type(SDL_Keycode sym, SDL_Scancode scancode, const char* text) {
-        SDL_Event down{};
-        down.type = SDL_KEYDOWN;
-        down.key.state = SDL_PRESSED;
-        down.key.keysym.sym = sym;
-        down.key.keysym.scancode = scancode;
-        Push(down);
-        if (text && *text) {
-            SDL_Event typed{};
-            typed.type = SDL_TEXTINPUT;
-            std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
-            Push(typed);
-        }
+        Push(sdl_events::Key(true, sym, scancode));
+        if (text && *text) Push(sdl_events::Text(text));
         Step();
-        SDL_Event up{};
-        up.type = SDL_KEYUP;
-        up.key.state = SDL_RELEASED;
-        up.key.keysym.sym = sym;
-        up.key.keysym.scancode = scancode;
-        Push(up);
+        Push(sdl_events::Key(false, sym, scancode));
         Step();
     }
 
@@ -416,12 +400,7 @@ private:
         return 0;
     }
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void Install(KSM::KCCallback*& slot, KSM::KCCallbackFunc f) {
-        installed.emplace_back(&slot, slot);
-        slot = KSM::KCCallback::Create(f, "window test");
-    }
-
-    std::vector<std::pair<KSM::KCCallback**, KSM::KCCallback*>> installed;
+    input_hooks::KCInputHooks inputHooks{"window test"};
 };
 
 }  // namespace window_test

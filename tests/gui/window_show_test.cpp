@@ -20,17 +20,10 @@
 
 using namespace KSM;
 using window_test::KCProbeWindow;
+using window_test::Parse;
 using window_test::Log;
 
 namespace {
-
-std::unique_ptr<KCProbeWindow> Parse(const std::string& xml) {
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_string(xml.c_str())) << xml;
-    auto window = std::make_unique<KCProbeWindow>();
-    window->Load(doc.document_element());
-    return window;
-}
 
 // Ticks the window as the manager does, with a frame time that adds up
 // exactly in binary.

@@ -19,6 +19,8 @@
 #include "engine/render/device.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render.h"
+#include "support/null_render_device.h"
+#include "support/working_root.h"
 
 namespace sprite_test {
 
@@ -37,40 +39,10 @@ struct KCFakeTexture : KSM::KCDeviceTexture {
   std::vector<uint32_t> pixels;
 };
 
-class KCRecordingDevice : public KSM::KIRenderDevice {
+class KCRecordingDevice : public ksm_test::KCNullRenderDevice {
  public:
   std::vector<KS_RECORDED_DRAW>* draws = nullptr;
 
-  bool Create(const KSM::KS_PRESENT_PARAMS&) override { return true; }
-  bool Reset(const KSM::KS_PRESENT_PARAMS&) override { return true; }
-  KSM::KE_DEVICE_STATUS TestCooperativeLevel() override { return KSM::KE_DEVICE_STATUS::Ok; }
-  KSM::KS_DEVICE_CAPS GetCaps() const override { return KSM::KS_DEVICE_CAPS(); }
-  bool BeginScene() override { return true; }
-  void EndScene() override {}
-  bool Clear(uint32_t, float, uint32_t) override { return true; }
-  void Present() override {}
-
-  bool CreateBuffers(int vertexCount, int indexCount) override {
-    m_vertices.assign(size_t(vertexCount), KSM::KS_VERTEX());
-    m_indices.assign(size_t(indexCount), 0);
-    return true;
-  }
-  void ReleaseBuffers() override {}
-  KSM::KS_VERTEX* LockVertices(int offset, int, bool) override { return m_vertices.data() + offset; }
-  void UnlockVertices() override {}
-  uint16_t* LockIndices(int offset, int, bool) override { return m_indices.data() + offset; }
-  void UnlockIndices() override {}
-
-  void SetTransform(KSM::KE_TRANSFORM, const KSM::KS_MATRIX4&) override {}
-  void SetAlphaBlend(bool) override {}
-  void SetAdditive(bool) override {}
-  void SetFilter(KSM::KE_FILTER, KSM::KE_FILTER) override {}
-  void SetZEnable(bool) override {}
-  void SetLighting(bool) override {}
-  void SetPointSprites(bool) override {}
-  void SetAddressMode(bool, bool) override {}
-  void SetAntialias(bool) override {}
-  void SetDefaultStates() override {}
   void SetTexture(KSM::KCDeviceTexture* texture) override { m_bound = texture; }
 
   void DrawIndexed(KSM::KE_PRIMITIVE, int vertexCount, int primitiveCount) override {
@@ -95,38 +67,21 @@ class KCRecordingDevice : public KSM::KIRenderDevice {
     t->pixels.assign(size_t(width) * size_t(height), 0);
     return t;
   }
-  void ReleaseTexture(KSM::KCDeviceTexture* texture) override { delete texture; }
   bool LockTexture(KSM::KCDeviceTexture* texture, void** bits, int* pitch) override {
     auto* t = static_cast<KCFakeTexture*>(texture);
     *bits = t->pixels.data();
     *pitch = t->width * 4;
     return true;
   }
-  void UnlockTexture(KSM::KCDeviceTexture*) override {}
-  bool ReadBackBuffer(int*, int*, std::vector<uint32_t>&) override { return false; }
 
  private:
-  std::vector<KSM::KS_VERTEX> m_vertices;
-  std::vector<uint16_t> m_indices;
   KSM::KCDeviceTexture* m_bound = nullptr;
 };
 
 // The process's temporary working folder with its Resources folder; made,
 // entered and handed to the file system on first use.
 inline const std::string& Root() {
-  static const std::string root = [] {
-    std::string pattern = (fs::temp_directory_path() / "ksm_sprites_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    fs::create_directories(pattern + "/Resources");
-    if (chdir(pattern.c_str()) != 0) std::abort();
-    KSM::KCFileSystem::Instance();
-    static std::string removeAtExit = pattern;
-    std::atexit([] {
-      std::error_code error;
-      fs::remove_all(removeAtExit, error);
-    });
-    return pattern;
-  }();
+  static const std::string root = ksm_test::MakeWorkingRoot("ksm_sprites_");
   return root;
 }
 
