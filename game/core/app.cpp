@@ -52,6 +52,7 @@ bool gcApp::Init(const char* settingsFile) {
     m_chainMode = 0;
     m_sideBars = m_topBottomBars = false;
     m_cardFaces.clear();
+    m_noUserFolderReported = false;
 
     // The singletons, in this order: the tutorial bridge inside gcGame must
     // find the bus and the window manager, and be the bus's first listener.

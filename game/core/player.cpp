@@ -5,7 +5,6 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 #include <typeinfo>
 
 #include "engine/base/binary_file.h"
@@ -238,12 +237,8 @@ bool gPlayer_Solitaire::ReadBinary(KSM::KCBinaryFile& file) {
 
 void gPlayer_Solitaire::WriteBinary(KSM::KCBinaryFile& file) const {
     KCPlayer::WriteBinary(file);
-    // The counters as a binary property list, after their byte count.
-    std::ostringstream out;
-    KSM::Plist::writeBinaryToStream(out, KSM::gAny(m_counters.getEntries()));
-    const std::string bytes = out.str();
-    file.WriteUInt(static_cast<uint32_t>(bytes.size()));
-    file.WriteBytes(bytes.data(), bytes.size());
+    // The counters as a binary property list after its byte count.
+    m_counters.saveBinary(file);
     file.WriteInt(m_difficulty);
     for (const std::vector<gPackProgress>* list : {&m_normal, &m_hard}) {
         file.WriteInt(static_cast<int32_t>(list->size()));

@@ -117,7 +117,11 @@ protected:
         app->letterbox = false;
         app->width = gcApp::kDesignWidth;
         app->height = gcApp::kDesignHeight;
+        // The window is made here, on a display of the chosen size; the
+        // application's init then finds it and builds the rest on it.
         KSM::gPlatformWindow = new KSM::KCPlatformWindow(KSM::KS_POINT(displayWidth, displayHeight));
+        KSM::gPlatformWindow->SetSize(app->width, app->height);
+        KSM::gPlatformWindow->Create("game test");
         if (!KSM::gCommandLine)
             KSM::gCommandLine = new KSM::KCPropertyMap;
         KSM::OnInit = KSM::KCCallback::Create(&InitDone);
