@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 RESOURCES=resources/Resources
-TOOLS=(make_cards)
+TOOLS=(make_cards make_table)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 werror=OFF
@@ -22,3 +22,4 @@ run() {
 }
 
 run make_cards "$RESOURCES"
+run make_table "$RESOURCES"
