@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 RESOURCES=resources/Resources
-TOOLS=(make_cards make_table)
+TOOLS=(make_cards make_table make_font)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 werror=OFF
@@ -23,3 +23,4 @@ run() {
 
 run make_cards "$RESOURCES"
 run make_table "$RESOURCES"
+run make_font "$RESOURCES"
