@@ -70,6 +70,15 @@ double Saturation(const Mean& m) {
 }
 
 class SampleGuiStrip : public sample_data::RepositoryFixture, public ::testing::WithParamInterface<StripCase> {};
+// The strips of five state frames (buttons and the check box).
+class SampleGuiStates : public SampleGuiStrip {};
+
+std::vector<StripCase> StateStrips() {
+    std::vector<StripCase> cases;
+    for (const StripCase& c : Strips())
+        if (c.frames == 5) cases.push_back(c);
+    return cases;
+}
 
 TEST_P(SampleGuiStrip, HasItsFramesSideBySide) {
     const StripCase& c = GetParam();
@@ -86,9 +95,8 @@ TEST_P(SampleGuiStrip, HasItsFramesSideBySide) {
 }
 
 // Normal, hover, pressed and disabled must be told apart at a glance.
-TEST_P(SampleGuiStrip, StatesLookDifferent) {
+TEST_P(SampleGuiStates, LookDifferent) {
     const StripCase& c = GetParam();
-    if (c.frames != 5) GTEST_SKIP() << "not a state strip";
     KS_IMAGE image;
     ASSERT_TRUE(DecodeImageFile(GuiFile(c.file), image));
     const Mean normal = FrameMean(image, 0, c.frameWidth), hover = FrameMean(image, 1, c.frameWidth),
@@ -112,6 +120,7 @@ std::string CaseName(const ::testing::TestParamInfo<StripCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, SampleGuiStrip, ::testing::ValuesIn(Strips()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Kit, SampleGuiStates, ::testing::ValuesIn(StateStrips()), CaseName);
 
 class SampleGuiScreens : public sample_data::SampleDataFixture {
 protected:
