@@ -7,6 +7,7 @@
 #include "engine/app/core/clock.h"
 #include "engine/app/core/globals.h"
 #include "engine/app/core/status.h"
+#include "engine/base/fatal_exit.h"
 #include "engine/base/property_map.h"
 #include "engine/files/resource_repository.h"
 #include "engine/platform/input.h"
@@ -144,8 +145,12 @@ void KCApplication::run() {
     if (!m_soundThread) m_soundThread = KCThread::Create(&KCApplication::SoundLoop, this);
     running = true;
     KCCallback::Invoke(OnRunStarted, 0);
+    // A fatal error on the loader thread is shown and ends the process from
+    // here, between two passes, while nothing is half drawn.
+    KCFatalServer fatalServer;
     // The application drives its own loop on this platform.
     for (;;) {
+        ServeFatalExit();
         if (!running) break;
         updateStep();
         if (!running) break;
