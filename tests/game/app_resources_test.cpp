@@ -1,4 +1,5 @@
 // The card-face table, the required descriptions and the language mounts.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,8 +94,16 @@ protected:
 TEST_F(LanguageTest, TheListedGroupsAndTheLanguageFolderAreMountedAndUnmounted) {
     ASSERT_TRUE(StartGame());
     ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    // Every listed group that the sample data holds is mounted, in list order;
+    // a listed group with no folder fails to mount and is not recorded.
+    std::vector<std::string> present;
+    for (const char* group : {"data/share/font", "data/share/fx", "data/share/image/cards",
+                              "data/share/image/table", "data/share/sound"})
+        if (std::filesystem::is_directory(game_test::GameFolders::Resources() + "/" + group))
+            present.push_back(group);
+    ASSERT_FALSE(present.empty());
     const std::vector<std::string>& mounts = App()->GetLanguageMounts();
-    EXPECT_EQ(mounts, (std::vector<std::string>{"data/share/font", "data/share/sound"}));
+    EXPECT_EQ(mounts, present);
     EXPECT_EQ(App()->GetLanguageFolder(), "data/en");
     EXPECT_NE(KSM::gResourceRepository->FindGroup("data/en"), nullptr);
     EXPECT_NE(KSM::gResourceRepository->FindGroup("data/share/font"), nullptr);
@@ -102,7 +111,7 @@ TEST_F(LanguageTest, TheListedGroupsAndTheLanguageFolderAreMountedAndUnmounted) 
 
     // Mounting again first takes the earlier mounts back.
     ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
-    EXPECT_EQ(App()->GetLanguageMounts().size(), 2u);
+    EXPECT_EQ(App()->GetLanguageMounts(), present);
 
     App()->UnmountLanguage();
     EXPECT_TRUE(App()->GetLanguageMounts().empty());

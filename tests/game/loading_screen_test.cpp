@@ -611,9 +611,9 @@ TEST_F(LoadingScreenSample, TheSampleScreenShowsItsSplashThenTheLoadingPicture) 
         EXPECT_EQ(At(splash, 1021, 765), 0xFF12161Eu);
         EXPECT_NE(At(loading, 2, 2), 0xFF12161Eu);
     }
-    // The spinner's head is a light dot on its ring round (512, 600).
+    // The spinner's head is a light dot on its ring round (512, 672).
     int brightest = 0;
-    for (int y = 570; y <= 630; ++y)
+    for (int y = 642; y <= 702; ++y)
         for (int x = 482; x <= 542; ++x) brightest = std::max(brightest, int((At(loading, x, y) >> 8) & 0xFF));
     EXPECT_GT(brightest, 200);
 }
