@@ -584,9 +584,15 @@ KS_TEXTURE* KCRender::AddDecodedTexture(int width, int height, std::vector<uint3
 
 int KCRender::ReleaseTexture(KS_TEXTURE* texture) {
     if (!texture || texture == m_defaultTexture) return -1;
+    return ReleaseTextureRecord(texture);
+}
+
+int KCRender::ReleaseTextureRecord(KS_TEXTURE* texture) {
+    if (!texture) return -1;
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         if (!m_textures.erase(texture)) return -1;
+        if (texture == m_defaultTexture) m_defaultTexture = nullptr;
         m_createQueue.erase(std::remove(m_createQueue.begin(), m_createQueue.end(), texture), m_createQueue.end());
         if (!OnMainThread()) {
             m_releaseQueue.push_back(texture);  // freed on the main thread

@@ -18,6 +18,7 @@
 #include "engine/app/core/thread.h"
 #include "engine/base/property_map.h"
 #include "engine/platform/frame_timer.h"
+#include "support/table_names.h"
 
 namespace KSM {
 namespace {
@@ -387,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderedTimeCase{"Update60Render30", 60, 30, 0, 0, 0, false},
                       RenderedTimeCase{"Update60Render60MinimisedForASecond", 60, 60, 0, 2000, 3000, false},
                       RenderedTimeCase{"Update60UncappedRenders", 60, 0, 0, 0, 0, true}),
-    [](const ::testing::TestParamInfo<RenderedTimeCase>& info) { return std::string(info.param.name); });
+    table_names::ByPrint());
 
 TEST_F(LoopTest, ClearingRunningWhilePumpingEndsTheLoopBeforeTheRenderStep) {
     app->updateRate = 0;

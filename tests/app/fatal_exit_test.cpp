@@ -18,6 +18,7 @@
 #include "engine/app/core/status.h"
 #include "engine/app/core/thread.h"
 #include "engine/base/xml_check.h"
+#include "support/table_names.h"
 
 namespace KSM {
 namespace {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, FatalExitWhileWaiting,
                          ::testing::Values(WaitCase{"LoaderJoin", Wait::LoaderJoin},
                                            WaitCase{"LoaderDestructor", Wait::LoaderDestructor},
                                            WaitCase{"ThreadTerminate", Wait::ThreadTerminate}),
-                         [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+                         table_names::ByPrint());
 
 // No loop and no wait: the worker writes the message to stderr and ends the
 // process itself, without the static destructors that the main thread would

@@ -190,6 +190,19 @@ TEST_F(RenderBatchTest, TheDefaultTextureAndNoTextureCannotBeReleased) {
     EXPECT_TRUE(render.OwnsTexture(def));
 }
 
+// The record release behind ReleaseTexture: 1 for a record of the table,
+// which goes with its device texture; -1 for one that is not there.
+TEST_F(RenderBatchTest, ReleaseTextureRecordTakesOnlyRecordsOfTheTable) {
+    const int released = device->texturesReleased;
+    EXPECT_EQ(render.ReleaseTextureRecord(texB), 1);
+    EXPECT_FALSE(render.OwnsTexture(texB));
+    EXPECT_EQ(device->texturesReleased, released + 1);
+    EXPECT_EQ(render.ReleaseTextureRecord(texB), -1);
+    EXPECT_EQ(render.ReleaseTextureRecord(nullptr), -1);
+    EXPECT_EQ(device->texturesReleased, released + 1);
+    EXPECT_TRUE(render.OwnsTexture(texA));
+}
+
 TEST_F(RenderBatchTest, FrameProtocolAnswers) {
     EXPECT_EQ(render.BeginFrame(), -1);  // already open
     EXPECT_EQ(render.EndFrame(), 0);
