@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 RESOURCES=resources/Resources
-TOOLS=(make_cards make_table make_font)
+TOOLS=(make_cards make_table make_font make_sounds)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 werror=OFF
@@ -24,3 +24,4 @@ run() {
 run make_cards "$RESOURCES"
 run make_table "$RESOURCES"
 run make_font "$RESOURCES"
+run make_sounds "$RESOURCES"

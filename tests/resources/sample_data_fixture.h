@@ -42,28 +42,49 @@ inline std::string ShotPath(const std::string& name) {
     return (dir / name).string();
 }
 
-class SampleDataFixture : public ::testing::Test {
+// The sample set and a repository that mounts what a test names.
+class RepositoryFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Root();
+        repository = std::make_unique<KSM::KCResourceRepository>();
+        KSM::gResourceRepository = repository.get();
+    }
+    void TearDown() override {
+        KSM::gResourceRepository = nullptr;
+        repository.reset();
+    }
+
+    void Mount(const char* group) { ASSERT_EQ(repository->Load(group, ""), 1) << group; }
+    // Where a resource's file lies in the working copy.
+    static std::string FileOf(const std::string& resource) {
+        std::string path = resource;
+        const size_t blank = path.find(' ');
+        if (blank != std::string::npos) path[blank] = '/';
+        return KSM::KCFileSystem::Instance().GetResourcePath() + path;
+    }
+
+    std::unique_ptr<KSM::KCResourceRepository> repository;
+};
+
+// With a real OpenGL renderer on an offscreen window as well.
+class SampleDataFixture : public RepositoryFixture {
+protected:
+    void SetUp() override {
+        RepositoryFixture::SetUp();
         static const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
         ASSERT_TRUE(videoReady) << SDL_GetError();
         window = SDL_CreateWindow("sample data", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         render = std::make_unique<KSM::KCRender>();
         ASSERT_EQ(render->Init(window), 1);
-        repository = std::make_unique<KSM::KCResourceRepository>();
-        KSM::gResourceRepository = repository.get();
     }
 
     void TearDown() override {
-        KSM::gResourceRepository = nullptr;
-        repository.reset();
+        RepositoryFixture::TearDown();
         render.reset();
         if (window) SDL_DestroyWindow(window);
     }
-
-    void Mount(const char* group) { ASSERT_EQ(repository->Load(group, ""), 1) << group; }
 
     // The sprite of a whole image, its upper-left corner at (x, y).
     void DrawImage(const std::string& resource, float x, float y) {
@@ -93,7 +114,6 @@ protected:
 
     SDL_Window* window = nullptr;
     std::unique_ptr<KSM::KCRender> render;
-    std::unique_ptr<KSM::KCResourceRepository> repository;
 };
 
 }  // namespace sample_data
