@@ -322,7 +322,8 @@ void gcCardsWaiter::SetCallbacks(void* context, AllLanded::Function allLanded, v
     m_allLanded = AllLanded(context, allLanded);
     // A batch that never got a card is superseded by the new one.
     if (!m_batches.empty() && m_batches.back().cards.empty()) m_batches.pop_back();
-    m_batches.push_back(Batch{CardLanded(cardContext, cardLanded), {}});
+    m_newestCallback = CardLanded(cardContext, cardLanded);
+    m_batches.push_back(Batch{m_newestCallback, {}});
 }
 
 void gcCardsWaiter::OnCardLandedThunk(void* waiter, gcCard* card) {
@@ -333,7 +334,8 @@ void gcCardsWaiter::OnCardLanded(gcCard* card) {
     if (!card) return;
     card->RefreshFaceUp();
     auto flying = std::find(m_flying.begin(), m_flying.end(), card);
-    if (flying != m_flying.end()) m_flying.erase(flying);
+    const bool awaited = flying != m_flying.end();
+    if (awaited) m_flying.erase(flying);
     CardLanded callback;
     bool found = false;
     for (Batch& batch : m_batches) {
@@ -345,9 +347,10 @@ void gcCardsWaiter::OnCardLanded(gcCard* card) {
         break;
     }
     // A card the waiter was told to forget lands with the newest callback.
-    if (!found && !m_batches.empty()) callback = m_batches.back().callback;
+    if (!found) callback = m_newestCallback;
     callback(card);
-    if (!m_flying.empty()) return;
+    // A card the waiter forgot changes nothing it waits for.
+    if (!awaited || !m_flying.empty()) return;
     DropLandedBatches();
     const AllLanded allLanded = m_allLanded;
     allLanded();
@@ -368,6 +371,7 @@ void gcCardsWaiter::DropLandedBatches() {
 
 void gcCardsWaiter::Reset() {
     m_batches.clear();
+    m_newestCallback = CardLanded();
     m_allLanded = AllLanded();
 }
 

@@ -176,5 +176,6 @@ private:
 
     AllLanded m_allLanded;
     std::deque<Batch> m_batches;
+    CardLanded m_newestCallback;
     std::vector<gcCard*> m_flying;
 };

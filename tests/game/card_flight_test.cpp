@@ -216,6 +216,22 @@ TEST_F(CardFlightTest, OverlappingBatchesEachCallTheirOwnPerCardCallback) {
     EXPECT_EQ(waiter.GetFlyingCount(), 0u);
 }
 
+TEST_F(CardFlightTest, AForgottenCardLandsWithTheNewestCallbackAndEndsNothing) {
+    gcCardsWaiter waiter;
+    Recorder rec;
+    auto early = MakeCard(1), gathered = MakeCard(2);
+    waiter.AddCard(early.get(), Fly(0.5f, 0.0f));
+    // A gather forgets what was on its way and waits for its own cards.
+    waiter.ClearCards();
+    waiter.SetCallbacks(&rec, &Recorder::AllLanded, &rec, &Recorder::Other);
+    waiter.AddCard(gathered.get(), Fly(0.1f, 0.0f));
+    for (int i = 0; i < 40; ++i) {
+        early->Update();
+        gathered->Update();
+    }
+    EXPECT_EQ(rec.log, (Log{"other:2", "all", "other:1"}));
+}
+
 TEST_F(CardFlightTest, ALandingCardTurnsFaceUpWhenNothingCoversIt) {
     gcCardsWaiter waiter;
     auto card = MakeCard(8, false);
