@@ -1,5 +1,5 @@
 // A sample level of each edition laid out, dealt and drawn on the felt; the
-// pictures land in the build's "screenshots" folder for a look.
+// pictures land in the build's "test_shots" folder for a look.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +50,7 @@ TEST_P(TableScreenshotTest, ALevelLaysOutDealsAndDraws) {
     const std::string name = std::string("card_table_") + GetParam().edition;
     Screenshot(name);
     KSM::KS_IMAGE shot;
-    ASSERT_TRUE(KSM::DecodeImageFile(std::string(std::getenv("KSM_BINARY_DIR")) + "/screenshots/" + name + ".png", shot));
+    ASSERT_TRUE(KSM::DecodeImageFile(std::string(std::getenv("KSM_BINARY_DIR")) + "/test_shots/" + name + ".png", shot));
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
     // A face-up card's body is light where the felt is dark (its left margin).

@@ -277,7 +277,7 @@ protected:
         ASSERT_EQ(KSM::gRender->BeginFrame(), 1);
         felt.DrawWorld();
         board->Render();
-        const std::string folder = std::string(std::getenv("KSM_BINARY_DIR")) + "/screenshots";
+        const std::string folder = std::string(std::getenv("KSM_BINARY_DIR")) + "/test_shots";
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(KSM::gRender->SaveScreenshot(folder + "/" + name + ".png"));
         KSM::gRender->EndFrame();
