@@ -1,0 +1,69 @@
+#include "window_factory.h"
+
+#include <cstring>
+#include <new>
+
+#include "game/core/app.h"
+
+namespace {
+
+template <typename T>
+KSM::KCWindow* Make() {
+    return new (std::nothrow) T;
+}
+
+// Screens whose own class is not written yet open as plain windows, loaded
+// from their files like any other; a row gets its class when the screen is.
+KSM::KCWindow* MakePlain() { return Make<KSM::KCWindow_Simple>(); }
+
+const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
+    {"SG_WINDOW_TITLE_TOP", &MakePlain},
+    {"SG_WINDOW_TITLE", &MakePlain},
+    {"SG_WINDOW_OPTIONS", &MakePlain},
+    {"SG_WINDOW_HELP", &MakePlain},
+    {"SG_WINDOW_PLAYERS", &MakePlain},
+    {"G_WINDOW_EDITBOX", &Make<KSM::KCWindow_Editbox>},
+    {"SG_WINDOW_LEVEL", &MakePlain},
+    {"G_WINDOW_SIMPLE", &Make<KSM::KCWindow_Simple>},
+    // Until its own class exists, the confirm window it derives from.
+    {"SG_WINDOW_CONFIRM_EX", &Make<KSM::KCWindow_Confirm>},
+    {"SG_WINDOW_GAME_MODE", &MakePlain},
+    {"SG_WINDOW_PAUSE", &MakePlain},
+    {"SG_WINDOW_CREDITS", &MakePlain},
+    {"SG_FINISH_PANEL", &MakePlain},
+    {"SG_WINDOW_LEVEL_SCORE", &MakePlain},
+    {"SG_WINDOW_SHOP", &MakePlain},
+    {"gcWindow_TrophyGet", &MakePlain},
+    {"SG_WINDOW_SHOP_FREEZE", &MakePlain},
+};
+
+// The facade hands the factory to the main window manager; registered
+// before main, so the facade needs no header of this folder.
+const bool kFactoryRegistered = (gcApp::SetWindowFactory(&CreateGameWindow), true);
+
+}  // namespace
+
+const KS_GAME_WINDOW_TYPE* GetGameWindowTypes(size_t* count) {
+    (void)kFactoryRegistered;
+    if (count)
+        *count = sizeof kGameWindowTypes / sizeof kGameWindowTypes[0];
+    return kGameWindowTypes;
+}
+
+KSM::KCWindow* CreateGameWindow(const pugi::xml_document& document) {
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_attribute type = root.attribute("_type");
+    if (!type || !root.attribute("_name"))
+        return nullptr;
+    size_t count = 0;
+    const KS_GAME_WINDOW_TYPE* types = GetGameWindowTypes(&count);
+    for (size_t i = 0; i < count; ++i) {
+        if (std::strcmp(types[i].typeName, type.value()) != 0)
+            continue;
+        KSM::KCWindow* window = types[i].create();
+        if (window)
+            window->Load(root);
+        return window;
+    }
+    return nullptr;
+}

@@ -1,0 +1,132 @@
+// The card-face table, the required descriptions and the language mounts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/data/localization.h"
+#include "engine/files/resource_repository.h"
+#include "engine/base/text.h"
+#include "game/core/app.h"
+#include "game_fixture.h"
+
+namespace {
+
+using game_test::EngineFixture;
+using game_test::GameFolders;
+
+class CardFacesTest : public EngineFixture {};
+
+TEST_F(CardFacesTest, EachIdNamesItsSheetAndAnUnknownIdGivesEmptyText) {
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(App()->GetCardFacesFile(0), "data/share/image/cards faces_0.png");
+    EXPECT_EQ(App()->GetCardFacesFile(1), "data/share/image/cards faces_1.png");
+    EXPECT_EQ(App()->GetCardFaces().count(7), 0u);
+    EXPECT_EQ(App()->GetCardFacesFile(7), "");
+    // The unknown id is entered, with empty text.
+    ASSERT_EQ(App()->GetCardFaces().count(7), 1u);
+    EXPECT_EQ(App()->GetCardFaces().at(7), "");
+}
+
+class CardFacesListTest : public EngineFixture {
+    void PrepareResources() override {
+        GameFolders::Write("data/share/main/other/cards_faces.xml",
+                           "<cards><faces><face id=\"3\" file=\"first.png\"/><face id=\"3\" file=\"second.png\"/>"
+                           "<face file=\"no_id.png\"/></faces><other><face id=\"9\" file=\"x.png\"/></other>"
+                           "</cards>");
+    }
+};
+
+TEST_F(CardFacesListTest, AnIdGivenTwiceKeepsItsFirstFileAndAMissingIdIsZero) {
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(App()->GetCardFacesFile(3), "first.png");
+    EXPECT_EQ(App()->GetCardFacesFile(0), "no_id.png");
+    // Only the first child of the root lists faces.
+    EXPECT_EQ(App()->GetCardFacesFile(9), "");
+}
+
+// A description the start-up needs ends the program with the load error.
+struct RequiredCase {
+    const char* name;
+    const char* file;
+};
+
+void PrintTo(const RequiredCase& c, std::ostream* out) { *out << c.name; }
+
+class RequiredFileDeathTest : public EngineFixture, public ::testing::WithParamInterface<RequiredCase> {
+    void PrepareResources() override { GameFolders::Remove(std::string("data/share/main/other/") + GetParam().file); }
+};
+
+TEST_P(RequiredFileDeathTest, AMissingDescriptionEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartGame(), ::testing::ExitedWithCode(255), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, RequiredFileDeathTest,
+                         ::testing::Values(RequiredCase{"Ears", "ears.xml"},
+                                           RequiredCase{"CardFaces", "cards_faces.xml"}),
+                         [](const ::testing::TestParamInfo<RequiredCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- languages --------------------------------------------------------------
+
+class LanguageTest : public EngineFixture {
+protected:
+    void PrepareResources() override {
+        // Two of the listed groups exist; the others are skipped.
+        GameFolders::Write("data/share/font/fonts.xml", "<fonts/>");
+        GameFolders::Write("data/share/sound/sound.xml", "<sound/>");
+    }
+
+    std::string WindowTitle() {
+        pugi::xml_document* strings = KSM::gResourceRepository->GetXml("strings.xml");
+        if (!strings)
+            return "<none>";
+        KSM::KCLocalization table;
+        table.Load(*strings);
+        KSM::gResourceRepository->Release("strings.xml");
+        return table.GetText("windowtitle");
+    }
+};
+
+TEST_F(LanguageTest, TheListedGroupsAndTheLanguageFolderAreMountedAndUnmounted) {
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    const std::vector<std::string>& mounts = App()->GetLanguageMounts();
+    EXPECT_EQ(mounts, (std::vector<std::string>{"data/share/font", "data/share/sound"}));
+    EXPECT_EQ(App()->GetLanguageFolder(), "data/en");
+    EXPECT_NE(KSM::gResourceRepository->FindGroup("data/en"), nullptr);
+    EXPECT_NE(KSM::gResourceRepository->FindGroup("data/share/font"), nullptr);
+    EXPECT_EQ(WindowTitle(), "Pair Patience");
+
+    // Mounting again first takes the earlier mounts back.
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    EXPECT_EQ(App()->GetLanguageMounts().size(), 2u);
+
+    App()->UnmountLanguage();
+    EXPECT_TRUE(App()->GetLanguageMounts().empty());
+    EXPECT_EQ(App()->GetLanguageFolder(), "");
+    KSM::gResourceRepository->CollectGarbage();
+    EXPECT_EQ(KSM::gResourceRepository->FindGroup("data/share/font"), nullptr);
+}
+
+TEST_F(LanguageTest, TheSettingsLanguageChoosesTheFolder) {
+    GameFolders::Write("game.plist", "<plist version=\"1.0\"><dict><key>edition</key><string>pair</string>"
+                                     "<key>lang</key><string>ru</string></dict></plist>");
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    EXPECT_EQ(App()->GetLanguageFolder(), "data/ru");
+    EXPECT_EQ(WindowTitle(), KSM::WideToUtf8(L"Пасьянс «Пары»"));
+}
+
+TEST_F(LanguageTest, NoLanguageFolderOrNoListFails) {
+    GameFolders::Write("game.plist", "<plist version=\"1.0\"><dict><key>edition</key><string>pair</string>"
+                                     "<key>lang</key><string>xx</string></dict></plist>");
+    ASSERT_TRUE(StartGame());
+    EXPECT_FALSE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    EXPECT_EQ(App()->GetLanguageFolder(), "");
+    EXPECT_FALSE(App()->MountLanguage("data/share/main/other no_such_list.xml"));
+}
+
+}  // namespace
