@@ -1,5 +1,9 @@
 #include "game/play/score_line.h"
 
+#include "game/core/app.h"
+#include "game/core/packs.h"
+#include "game/core/progress.h"
+
 #include <limits>
 
 namespace {
@@ -44,6 +48,17 @@ std::wstring FormatBowlingLine(const std::vector<int32_t>& balls, int32_t total,
     }
     return line;
 }
+
+std::wstring FormatBowlingLine(const std::vector<int32_t>& balls, int32_t total, const std::wstring& separator) {
+    return FormatBowlingLine(balls, total, separator, IsBowlingEdition());
+}
+
+std::wstring FormatLevelScoreLine(const gLevelInfo& record, const gcPackLevel& level,
+                                  const std::wstring& separator) {
+    return FormatBowlingLine(record.GetValues(), level.GetSpecialCount(), separator);
+}
+
+bool IsBowlingEdition() { return gcApp::Instance()->GetEdition()->getBool("bowling"); }
 
 bool NeedsAnotherBall(bool bowling, int32_t frame, const std::vector<int32_t>& balls) {
     if (!bowling)

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+class gLevelInfo;
+class gcPackLevel;
+
 // One scored move, so that an undo can take it back.
 struct ScoreRecord {
     int32_t points = 0;
@@ -19,6 +22,16 @@ int32_t SumInts(const std::vector<int32_t>& values);
 // for a spare, else the pins, with the separator between balls.
 std::wstring FormatBowlingLine(const std::vector<int32_t>& balls, int32_t total, const std::wstring& separator,
                                bool bowling);
+
+// The same in the selected edition's way (its flag "bowling").
+std::wstring FormatBowlingLine(const std::vector<int32_t>& balls, int32_t total, const std::wstring& separator);
+
+// A level's stored record against the level's special-card count.
+std::wstring FormatLevelScoreLine(const gLevelInfo& record, const gcPackLevel& level,
+                                  const std::wstring& separator);
+
+// The selected edition's flag "bowling".
+bool IsBowlingEdition();
 
 // Whether a bowling frame takes another ball after the balls so far. Frames
 // 1 to 9 end after a strike or two balls; frame 10 takes a second ball

@@ -1,6 +1,10 @@
 // Score records, score lines and the balls of a bowling frame.
 #include "game/play/score_line.h"
 
+#include "game/core/app.h"
+#include "game/core/packs.h"
+#include "game/core/progress.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -93,6 +97,23 @@ TEST(ScoreLineSum, SumsAndStaysWithinRange) {
     // A damaged record still gives a line.
     EXPECT_EQ(FormatBowlingLine({top, top}, 10, L"/", false), std::to_wstring(top) + L"/10");
     EXPECT_EQ(FormatBowlingLine({top, -top + 10}, 10, L" ", true), std::to_wstring(top) + L" /");
+}
+
+// The edition's flag decides the form of a level's line.
+TEST(ScoreLineEdition, LevelLineFollowsTheBowlingFlag) {
+    KSM::gPlist* edition = gcApp::Instance()->GetEdition();
+    const KSM::gPlist saved = *edition;
+    gLevelInfo record(true);
+    record.GetValues() = {7, 3};
+    const gcPackLevel level("level_01.xml", 10);
+
+    edition->setBool("bowling", false);
+    EXPECT_EQ(FormatLevelScoreLine(record, level, L"/"), L"10/10");
+    edition->setBool("bowling", true);
+    EXPECT_TRUE(IsBowlingEdition());
+    EXPECT_EQ(FormatLevelScoreLine(record, level, L" "), L"7 /");
+    EXPECT_EQ(FormatBowlingLine({10}, 10, L" "), L"X");
+    *edition = saved;
 }
 
 }  // namespace
