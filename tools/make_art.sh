@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 RESOURCES=resources/Resources
-TOOLS=(make_cards make_table make_font make_sounds)
+TOOLS=(make_cards make_table make_font make_sounds make_gui)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 werror=OFF
@@ -25,3 +25,5 @@ run make_cards "$RESOURCES"
 run make_table "$RESOURCES"
 run make_font "$RESOURCES"
 run make_sounds "$RESOURCES"
+# The title scenes show the cards and the felt drawn above.
+run make_gui "$RESOURCES"

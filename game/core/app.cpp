@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include <utility>
+
 #include "engine/app/application.h"
 #include "engine/base/types.h"
 #include "engine/base/xml_check.h"
@@ -26,12 +28,6 @@ namespace {
 KCWindowManager::WindowFactory& WindowFactorySlot() {
     static KCWindowManager::WindowFactory factory = nullptr;
     return factory;
-}
-
-template <typename T>
-void DeleteAndClear(T*& pointer) {
-    delete pointer;
-    pointer = nullptr;
 }
 
 }  // namespace
@@ -138,19 +134,19 @@ void gcApp::Shutdown() {
 void gcApp::FreeSingletons() {
     m_earTile.reset();
     m_earLine.reset();
-    DeleteAndClear(m_soundBank);
-    DeleteAndClear(m_trophies);
-    DeleteAndClear(m_strings);
+    delete std::exchange(m_soundBank, nullptr);
+    delete std::exchange(m_trophies, nullptr);
+    delete std::exchange(m_strings, nullptr);
     // The players go with their list; nobody is current any more.
     m_player = nullptr;
-    DeleteAndClear(m_players);
-    DeleteAndClear(m_windows);
-    DeleteAndClear(m_packs);
-    DeleteAndClear(m_fonts);
-    DeleteAndClear(m_game);
-    DeleteAndClear(m_eventBus);
-    DeleteAndClear(m_tutorial);
-    DeleteAndClear(m_effects);
+    delete std::exchange(m_players, nullptr);
+    delete std::exchange(m_windows, nullptr);
+    delete std::exchange(m_packs, nullptr);
+    delete std::exchange(m_fonts, nullptr);
+    delete std::exchange(m_game, nullptr);
+    delete std::exchange(m_eventBus, nullptr);
+    delete std::exchange(m_tutorial, nullptr);
+    delete std::exchange(m_effects, nullptr);
 }
 
 bool gcApp::HasInApp() { return !settings_values::Text(*GetEdition(), "inapp").empty(); }

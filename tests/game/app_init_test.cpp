@@ -74,6 +74,8 @@ struct EditionCase {
     const char* gameplay;
 };
 
+void PrintTo(const EditionCase& c, std::ostream* out) { *out << c.edition; }
+
 class EditionTest : public EngineFixture, public ::testing::WithParamInterface<EditionCase> {
     void PrepareResources() override {
         GameFolders::Write("game.plist", std::string("<plist version=\"1.0\"><dict><key>edition</key><string>") +

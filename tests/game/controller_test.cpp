@@ -8,7 +8,9 @@
 
 #include <pugixml.hpp>
 
+#include "engine/app/core/globals.h"
 #include "engine/files/resource_repository.h"
+#include "engine/gui/window_manager.h"
 #include "engine/services/trophy.h"
 #include "game/core/game.h"
 #include "game/core/player.h"
@@ -53,12 +55,34 @@ public:
     std::vector<std::string> variables;
 };
 
+// A trophy popup as the screens will make one: it keeps what it is given.
+class TestPopup : public KSM::KCWindow, public KITrophyPopup {
+public:
+    void OnGuiEvent(int32_t) override {}
+    void PushTrophy(KSM::G_TROPHY* trophy) override { pushed.push_back(trophy); }
+    std::vector<KSM::G_TROPHY*> pushed;
+};
+
+KSM::KCWindow* MakeTestPopup() { return new TestPopup; }
+
+struct Shown {
+    int calls = 0;
+    static void OnShown(void* context) { ++static_cast<Shown*>(context)->calls; }
+};
+
 class ControllerTest : public EngineFixture {
 protected:
     void PrepareResources() override {
         GameFolders::Write("data/share/main/other/trophies.xml",
                            "<trophies><trophy name=\"trophy_rich\" bonus=\"5\">"
                            "<condition value_type=\"int\" value=\"10\" operator=\"&gt;=\"/></trophy></trophies>");
+        GameFolders::Write("data/share/main/other/test_trophy_get.xml",
+                           "<window _type=\"TEST_TROPHY_POPUP\" _name=\"trophy_get\" _typeOpen=\"SH_FADE\"/>");
+        GameFolders::Write("data/share/main/other/test_black.xml",
+                           "<window _type=\"G_WINDOW_SIMPLE\" _name=\"window_black_screen\" _typeOpen=\"SH_FADE\""
+                           " _timeShow=\"0.1\"/>");
+        GameFolders::Write("data/share/main/other/test_title.xml",
+                           "<window _type=\"SG_WINDOW_TITLE\" _name=\"title\" _timeHide=\"0.1\"/>");
     }
 
     void SetUp() override {
@@ -137,6 +161,39 @@ TEST_F(ControllerTest, ATrophyJustReachedGivesItsBonusOnceAndSaves) {
     App()->OnTrophyEarned("trophy_unknown", value);
     EXPECT_EQ(player->GetCounter("player_money"), 5);
     EXPECT_FALSE(game_test::fs::exists(save));
+}
+
+TEST_F(ControllerTest, ATrophyJustReachedIsQueuedInItsPopup) {
+    KSM::KCWindowManager::RegisterType("TEST_TROPHY_POPUP", &MakeTestPopup);
+    auto* popup = dynamic_cast<TestPopup*>(App()->GetWindows()->LoadWindow("data/share/main/other test_trophy_get.xml"));
+    ASSERT_NE(popup, nullptr);
+    KSM::KS_TROPHY_VALUE value;
+    value.intValue = 10;
+    App()->OnTrophyEarned("trophy_rich", value);
+    ASSERT_EQ(popup->pushed.size(), 1u);
+    EXPECT_EQ(popup->pushed[0], App()->GetTrophies()->Find("trophy_rich"));
+    EXPECT_TRUE(popup->IsOpen());
+    // Without a player there is no bonus to give.
+    EXPECT_EQ(App()->GetPlayer(), nullptr);
+}
+
+TEST_F(ControllerTest, AScreenClosesThroughTheBlackScreen) {
+    KSM::KCWindowManager* windows = App()->GetWindows();
+    ASSERT_NE(windows->LoadWindow("data/share/main/other test_black.xml"), nullptr);
+    KSM::KCWindow* title = windows->LoadWindow("data/share/main/other test_title.xml");
+    ASSERT_NE(title, nullptr);
+    windows->Open("title", true);
+    Shown shown;
+    EXPECT_EQ(App()->CloseWindowThroughBlack("title", &shown, &Shown::OnShown), 1);
+    KSM::KCWindow* black = windows->FindOpen("window_black_screen");
+    ASSERT_NE(black, nullptr);
+    for (int frame = 0; frame < 30 && shown.calls == 0; ++frame) {
+        KSM::gFrameTime = 1.0f / 60.0f;
+        windows->Update();
+    }
+    EXPECT_EQ(shown.calls, 1);
+    EXPECT_EQ(windows->FindOpen("title"), nullptr);
+    EXPECT_EQ(App()->CloseWindowThroughBlack("no_such_window", &shown, &Shown::OnShown), 0);
 }
 
 TEST_F(ControllerTest, EvaluatingTrophiesSetsTheirFlagsSilently) {

@@ -218,3 +218,38 @@ TEST(PlayerTemplateTest, TheTemplateXmlGivesANewPlayerItsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file written by another program to the layout: flags, counters in a
+// binary property list, progress in both difficulties.
+TEST_F(PlayersFileTest, AFileWrittenElsewhereToTheLayoutReads) {
+    fs::create_directories(folder);
+    fs::copy_file(std::string(std::getenv("KSM_SOURCE_DIR")) + "/tests/fuzz/corpus/players_save/two_players.save",
+                  folder + "players.save");
+    KCPlayerList list;
+    ASSERT_TRUE(list.Load(folder));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetCurrent()->GetWideName(), L"Борис");
+    auto* boris = static_cast<gPlayer_Solitaire*>(list.GetCurrent());
+    EXPECT_EQ(boris->GetCounter("player_money"), 12);
+    EXPECT_EQ(boris->GetCounter("player_money_counter"), 30);
+    EXPECT_EQ(boris->GetCounter("player_slots_amount"), 3);
+    EXPECT_FLOAT_EQ(boris->GetSoundVolume(), 0.8f);
+    EXPECT_TRUE(boris->HasPassedTutorial());
+    EXPECT_FALSE(boris->HasGameCursor());
+    EXPECT_EQ(boris->GetItems().at("joker_pack"), 2);
+    EXPECT_EQ(boris->GetDifficulty(), 1);
+    const gPackProgress* normal = boris->FindPackProgress("pack_01", gPlayer_Solitaire::kNormal);
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(normal->GetLastLevel(), 0);
+    ASSERT_EQ(normal->GetLevels().size(), 2u);
+    EXPECT_EQ(normal->GetLevels()[0].GetValues(), (std::vector<int32_t>{7, 3}));
+    EXPECT_TRUE(normal->GetLevels()[1].GetValues().empty());
+    const gPackProgress* hard = boris->FindPackProgress("pack_02", gPlayer_Solitaire::kCurrent);
+    ASSERT_NE(hard, nullptr);
+    EXPECT_EQ(hard->GetLevels()[0].GetValues(), (std::vector<int32_t>{10}));
+    EXPECT_FALSE(fs::exists(folder + "players.save.damaged"));
+}
+
+}  // namespace

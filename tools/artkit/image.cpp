@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace art {
 
@@ -142,6 +141,19 @@ Mask Mask::Times(const Mask& other) const {
 
 // ---- images -----------------------------------------------------------------
 
+namespace {
+
+// Source over for premultiplied pixels.
+void Over(Rgba& d, const Rgba& s, float opacity) {
+    const float keep = 1.0f - s.a * opacity;
+    d.r = s.r * opacity + d.r * keep;
+    d.g = s.g * opacity + d.g * keep;
+    d.b = s.b * opacity + d.b * keep;
+    d.a = s.a * opacity + d.a * keep;
+}
+
+}  // namespace
+
 Image::Image(int width, int height) : width_(width), height_(height), px_(size_t(width) * size_t(height)) {}
 
 void Image::Blend(int x, int y, const Rgba& c, float coverage) {
@@ -210,12 +222,7 @@ void Image::Compose(const Image& src, int dx, int dy, float opacity) {
             if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
             const Rgba& s = src.At(x, y);
             if (s.a <= 0.0f) continue;
-            Rgba& d = px_[size_t(ty) * size_t(width_) + size_t(tx)];
-            const float keep = 1.0f - s.a * opacity;
-            d.r = s.r * opacity + d.r * keep;
-            d.g = s.g * opacity + d.g * keep;
-            d.b = s.b * opacity + d.b * keep;
-            d.a = s.a * opacity + d.a * keep;
+            Over(px_[size_t(ty) * size_t(width_) + size_t(tx)], s, opacity);
         }
 }
 
@@ -227,6 +234,57 @@ void Image::ComposeWithShadow(const Image& src, int dx, int dy, float sigma, int
         for (int x = 0; x < src.width_; ++x) alpha.Ref(x + pad, y + pad) = src.At(x, y).a;
     Draw(alpha.Blurred(sigma), shadow, dx - pad + offsetX, dy - pad + offsetY);
     Compose(src, dx, dy);
+}
+
+void Image::ComposeTransformed(const Image& src, float cx, float cy, float angle, float scale, float opacity) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float hw = float(src.width_) * 0.5f, hh = float(src.height_) * 0.5f;
+    const float reach = std::hypot(hw, hh) * scale + 2.0f;
+    auto texel = [&src](int x, int y) {
+        if (x < 0 || y < 0 || x >= src.width_ || y >= src.height_) return Rgba{};
+        return src.At(x, y);
+    };
+    for (int y = int(cy - reach); y <= int(cy + reach); ++y)
+        for (int x = int(cx - reach); x <= int(cx + reach); ++x) {
+            if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+            // Back into the source: undo the turn, then the scale.
+            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            const float u = (dx * c + dy * s) / scale + hw - 0.5f, v = (-dx * s + dy * c) / scale + hh - 0.5f;
+            const int u0 = int(std::floor(u)), v0 = int(std::floor(v));
+            const float fu = u - float(u0), fv = v - float(v0);
+            Rgba p;
+            const Rgba q[4] = {texel(u0, v0), texel(u0 + 1, v0), texel(u0, v0 + 1), texel(u0 + 1, v0 + 1)};
+            const float w[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+            for (int k = 0; k < 4; ++k) {
+                p.r += q[k].r * w[k];
+                p.g += q[k].g * w[k];
+                p.b += q[k].b * w[k];
+                p.a += q[k].a * w[k];
+            }
+            if (p.a <= 0.0f) continue;
+            Over(px_[size_t(y) * size_t(width_) + size_t(x)], p, opacity);
+        }
+}
+
+Image Image::LoadPng(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* surface = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (surface == nullptr) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), SDL_GetError());
+        std::exit(1);
+    }
+    Image out(surface->w, surface->h);
+    const auto* bytes = static_cast<const unsigned char*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x) {
+            const unsigned char* p = bytes + size_t(y) * size_t(surface->pitch) + size_t(x) * 4;
+            const float a = float(p[3]) / 255.0f;
+            out.px_[size_t(y) * size_t(out.width_) + size_t(x)] = {float(p[0]) / 255.0f * a, float(p[1]) / 255.0f * a,
+                                                                   float(p[2]) / 255.0f * a, a};
+        }
+    SDL_FreeSurface(surface);
+    return out;
 }
 
 Image Image::Rotated180() const {
@@ -328,15 +386,6 @@ bool Image::SavePng(const std::string& path) const {
 void SaveOrDie(const Image& image, const std::string& path) {
     if (!image.SavePng(path)) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), SDL_GetError());
-        std::exit(1);
-    }
-}
-
-void MakeFolders(const std::string& dir) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        std::fprintf(stderr, "cannot make %s: %s\n", dir.c_str(), error.message().c_str());
         std::exit(1);
     }
 }

@@ -83,6 +83,12 @@ public:
     void ComposeWithShadow(const Image& src, int dx, int dy, float sigma, int offsetX, int offsetY,
                            const Rgba& shadow);
 
+    // Draws src turned by angle (radians, clockwise on screen) and scaled,
+    // its centre at (cx, cy), sampled smoothly.
+    void ComposeTransformed(const Image& src, float cx, float cy, float angle, float scale, float opacity = 1.0f);
+    // Reads a PNG; stops the program with a message when it cannot.
+    static Image LoadPng(const std::string& path);
+
     Image Rotated180() const;
     // Each pixel repeated factor times both ways (for looking closely).
     Image Zoomed(int factor) const;
@@ -101,8 +107,6 @@ private:
 
 // Stops the program with a message when a file cannot be written.
 void SaveOrDie(const Image& image, const std::string& path);
-// Makes the folders of a path.
-void MakeFolders(const std::string& dir);
 
 // A value in 0..1 from integer coordinates, the same on every run.
 float Hash01(int x, int y, int seed);

@@ -20,6 +20,7 @@
 #include "faces.h"
 #include "image.h"
 #include "shapes.h"
+#include "tool.h"
 
 using namespace art;
 

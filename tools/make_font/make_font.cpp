@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "image.h"
 #include "text.h"
+#include "tool.h"
 
 using namespace art;
 
@@ -122,15 +122,6 @@ std::string Attribute(const char* name, long value) {
     return std::string(" ") + name + "=\"" + std::to_string(value) + "\"";
 }
 
-void WriteOrDie(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file.good()) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
-}
-
 void MakeFont(const FontSpec& spec, const std::string& dir) {
     const Face face(DejaVu(spec.file), spec.pixelSize);
     std::vector<BakedGlyph> glyphs;
@@ -182,7 +173,7 @@ void MakeFont(const FontSpec& spec, const std::string& dir) {
         xml << "  </kernings>\n";
     }
     xml << "</font>\n";
-    WriteOrDie(dir + "/" + spec.name + ".xml", xml.str());
+    WriteTextOrDie(dir + "/" + spec.name + ".xml", xml.str());
     std::printf("make_font: %s %dpx, %zu glyphs, %zu kerning pairs, page %dx%d\n", spec.name, spec.pixelSize,
                 glyphs.size(), kernings.size(), pageW, pageH);
 }
@@ -190,11 +181,7 @@ void MakeFont(const FontSpec& spec, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_font <Resources folder>\n");
-        return 2;
-    }
-    const std::string dir = std::string(argv[1]) + "/" + kFolder;
+    const std::string dir = ResourcesFolder(argc, argv, "make_font") + "/" + kFolder;
     MakeFolders(dir);
     std::ostringstream list;
     list << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<fonts>\n";
@@ -204,6 +191,6 @@ int main(int argc, char** argv) {
              << kFolder << " " << spec.name << ".xml\"/>\n";
     }
     list << "</fonts>\n";
-    WriteOrDie(dir + "/fonts.xml", list.str());
+    WriteTextOrDie(dir + "/fonts.xml", list.str());
     return 0;
 }

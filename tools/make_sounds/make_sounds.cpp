@@ -13,13 +13,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "image.h"
 #include "ogg_writer.h"
+#include "tool.h"
 
 namespace {
 
@@ -431,11 +431,7 @@ const char* const kMusicName = "music_loop";
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sounds <Resources folder>\n");
-        return 2;
-    }
-    const std::string root = argv[1];
+    const std::string root = art::ResourcesFolder(argc, argv, "make_sounds");
     const std::string dir = root + "/" + kSoundFolder;
     art::MakeFolders(dir);
     art::MakeFolders(root + "/data/share/main/other");
@@ -455,12 +451,6 @@ int main(int argc, char** argv) {
     }
     xml << "  </group>\n</sound>\n";
 
-    const std::string listPath = root + "/data/share/main/other/sound.xml";
-    std::ofstream list(listPath, std::ios::binary);
-    list << xml.str();
-    if (!list.good()) {
-        std::fprintf(stderr, "cannot write %s\n", listPath.c_str());
-        return 1;
-    }
+    art::WriteTextOrDie(root + "/data/share/main/other/sound.xml", xml.str());
     return 0;
 }

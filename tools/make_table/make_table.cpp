@@ -13,6 +13,7 @@
 
 #include "image.h"
 #include "shapes.h"
+#include "tool.h"
 
 using namespace art;
 
@@ -89,11 +90,7 @@ Image EarLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_table <Resources folder>\n");
-        return 2;
-    }
-    const std::string dir = std::string(argv[1]) + "/data/share/image/table";
+    const std::string dir = ResourcesFolder(argc, argv, "make_table") + "/data/share/image/table";
     MakeFolders(dir);
     SaveOrDie(TableBackground(), dir + "/table_bg.png");
     SaveOrDie(EarTile(), dir + "/ear_tile.png");
