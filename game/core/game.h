@@ -17,6 +17,7 @@
 #include "engine/render/cursor.h"
 #include "engine/services/ads.h"
 #include "engine/services/store_item.h"
+#include "game/core/card_atlas.h"
 #include "game/core/game_events.h"
 #include "game/core/gameplay_interface.h"
 #include "game/core/player.h"
@@ -138,6 +139,9 @@ public:
     const std::vector<int32_t>& GetAdQueue() const { return m_adQueue; }
     KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
 
+    // The card sheet every card draws from: the current player's faces and
+    // back.
+    gcCardAtlas* GetCardAtlas() { return m_atlas.get(); }
     gcTutorialObject* GetTutorialObject() { return &m_tutorialObject; }
     gPlayer_Solitaire* GetPlayerTemplate() { return &m_template; }
     KSM::gCursor* GetCursor() { return &m_cursor; }
@@ -151,6 +155,8 @@ public:
     void OnMusicChanged() override;
     void OnFullscreenChanged() override;
     void OnCursorChanged() override;
+    void OnFacesChanged() override;
+    void OnBackChanged() override;
 
 private:
     using Change = void (gcGame::*)();
@@ -164,6 +170,7 @@ private:
     KSM::gCursor m_cursor;
     KSM::KCStoreItemList m_storeItems;  // owned
     gcTutorialObject m_tutorialObject;
+    std::unique_ptr<gcCardAtlas> m_atlas;
     std::unique_ptr<KIGameplay> m_gameplay;
     KIGameplayCommands* m_commands = nullptr;  // not owned
     KSM::KCWindowManager* m_windows = nullptr;

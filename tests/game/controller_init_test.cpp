@@ -202,3 +202,27 @@ TEST_F(ControllerInitTest, OptionsAnnouncedOnAnotherThreadWaitForTheMainThread) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace game_test;
+
+TEST_F(ControllerInitTest, TheCardSheetFollowsTheSelectedPlayersFacesAndBack) {
+    ASSERT_TRUE(InitGame());
+    gPlayer_Solitaire* player = App()->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    gcCardAtlas* atlas = game->GetCardAtlas();
+    ASSERT_NE(player->GetFacesTexture(), nullptr);
+    EXPECT_EQ(atlas->GetTexture(), player->GetFacesTexture());
+    EXPECT_EQ(atlas->GetCellWidth(), 80.0f);
+
+    player->SetCounter("player_back_id", 5);
+    player->SetCounter("player_faces_id", 1);
+    KSM::KS_TEXTURE* classic = player->GetFacesTexture();
+    game->SelectPlayer(player);
+    EXPECT_EQ(atlas->GetBackId(), 5);
+    EXPECT_NE(player->GetFacesTexture(), classic);
+    EXPECT_EQ(atlas->GetTexture(), player->GetFacesTexture());
+}
+
+}  // namespace
