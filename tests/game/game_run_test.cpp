@@ -118,6 +118,85 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     EXPECT_TRUE(AllCallbacksFreed());
 }
 
+// Screens over the title as a player sees them once they have come in.
+TEST_F(GameRunTest, ScreensWithoutTheirOwnClassStillShowTheirBackgroundAndHeading) {
+    const std::vector<std::string> screens = {"title_exit", "player_enter_name", "options", "gameplay_pause",
+                                              "window_black_screen"};
+    int firstTitleFrame = 0;
+    size_t next = 0;
+    std::vector<KSM::KS_IMAGE> shots;
+    driver.onFrame = [&](int frame) {
+        if (GameGetPhase() == 0) {
+            if (frame == 2)
+                GamePress(1);
+            return;
+        }
+        if (!firstTitleFrame)
+            firstTitleFrame = frame;
+        const int step = frame - firstTitleFrame;
+        if (step % 40 != 39)
+            return;
+        KCWindowManager* windows = gcApp::Instance()->GetWindows();
+        if (next > 0) {
+            shots.push_back(Shot("game_screen_" + screens[next - 1] + ".png"));
+            windows->Close(screens[next - 1], true);
+        }
+        if (next == screens.size()) {
+            GameClose(0);
+            return;
+        }
+        EXPECT_NE(windows->Open(screens[next]), nullptr) << screens[next];
+        ++next;
+    };
+    EXPECT_EQ(Run(), kGameExitCode);
+    ASSERT_EQ(shots.size(), screens.size());
+    // The black screen covers everything (the game's cursor is drawn over it).
+    const KSM::KS_IMAGE& black = shots.back();
+    for (int y = 50; y < 768; y += 150)
+        for (int x = 10; x < 1024; x += 200)
+            EXPECT_EQ(At(black, x, y) & 0xFFFFFF, 0u) << x << "," << y;
+    // A question shows its dialog (dark blue) in the middle of the table.
+    const uint32_t dialog = At(shots[0], 512, 300);
+    EXPECT_GT(int(dialog & 0xff), int((dialog >> 16) & 0xff) + 20) << std::hex << dialog;
+}
+
+// The same title in Russian: the texts come from the language folder that
+// the settings name, and the window takes its title from them.
+class RussianRunTest : public GameRunFixture {
+protected:
+    void PrepareResources() override {
+        std::string settings = GameFolders::Read(GameFolders::Resources() + "/game.plist");
+        const size_t at = settings.find("<string>en</string>");
+        ASSERT_NE(at, std::string::npos);
+        settings.replace(at, 19, "<string>ru</string>");
+        GameFolders::Write("game.plist", settings);
+    }
+};
+
+TEST_F(RussianRunTest, TheTitleSpeaksRussian) {
+    int firstTitleFrame = 0;
+    std::string windowTitle;
+    KSM::KS_IMAGE title;
+    driver.onFrame = [&](int frame) {
+        if (GameGetPhase() == 0) {
+            if (frame == 2)
+                GamePress(1);
+            return;
+        }
+        if (!firstTitleFrame) {
+            firstTitleFrame = frame;
+            windowTitle = SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow());
+        }
+        if (frame == firstTitleFrame + 45) {
+            title = Shot("game_title_ru.png");
+            GameClose(0);
+        }
+    };
+    EXPECT_EQ(Run(), kGameExitCode);
+    EXPECT_EQ(windowTitle, "Пасьянс «Пары»");
+    EXPECT_EQ(title.width, 1024);
+}
+
 // The worker is held inside the game's data initialisation (making the level
 // is its last step) while the window is closed.
 class HeldWorker {
