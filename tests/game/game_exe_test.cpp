@@ -92,7 +92,8 @@ public:
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env;
         auto replaced = [](const std::string& entry) {
-            for (const char* key : {"HOME=", "XDG_DATA_HOME=", "PATH=", "ALSOFT_DRIVERS=", "SDL_VIDEODRIVER="})
+            for (const char* key : {"HOME=", "XDG_DATA_HOME=", "PATH=", "ALSOFT_DRIVERS=", "SDL_VIDEODRIVER=",
+                                    "ASAN_OPTIONS="})
                 if (entry.rfind(key, 0) == 0)
                     return true;
             return false;
@@ -108,6 +109,10 @@ public:
         // A real, silent sound device: no warning on stderr.
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("KSM_OPEN_LOG=" + OpenLog().string());
+        // Under AddressSanitizer: the GL driver, unloaded at the end, leaves
+        // allocations no stack can name. The game's own leaks are checked in
+        // process, where the driver stays loaded (game_run_test).
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
         std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(a.data());
