@@ -94,8 +94,8 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     EXPECT_EQ(windowTitle, "Pair Patience");
     EXPECT_FLOAT_EQ(loadingMusic, 0.3f);
     EXPECT_EQ(deactivated, 0.0f);
-    // The default player is a copy of the template: music 0.6, sounds 0.8.
-    EXPECT_FLOAT_EQ(activatedMusic, 0.6f);
+    // The default player is a copy of the template: music 0.75, sounds 0.8.
+    EXPECT_FLOAT_EQ(activatedMusic, 0.75f);
     EXPECT_FLOAT_EQ(activatedSounds, 0.8f);
 
     // The splash's back colour fills the corners while the studio mark shows.
