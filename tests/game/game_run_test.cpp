@@ -50,7 +50,8 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
         if (GameGetPhase() == 0) {
             gcLoadingScreen* screen = GameGetLoadingScreen();
             ASSERT_NE(screen, nullptr);
-            if (frame == 30) {
+            // Early, well inside the splash however slowly the frames come.
+            if (frame == 3) {
                 EXPECT_EQ(SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow()), std::string())
                     << "untitled while loading";
                 loading = Shot("game_loading.png");
