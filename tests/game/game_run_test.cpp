@@ -36,9 +36,39 @@ bool AllCallbacksFreed() {
     return true;
 }
 
+// The worker is held inside the game's data initialisation (making the level
+// is its last step) while the window is closed.
+class HeldWorker {
+public:
+    static KIGameplay* Make() {
+        std::unique_lock<std::mutex> hold(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(hold, [] { return released; });
+        return new FakeGameplay;
+    }
+    static bool WaitEntered() {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(20), [] { return entered; });
+    }
+    static void Release() {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool entered = false;
+    static inline bool released = false;
+};
+
 class GameRunTest : public GameRunFixture {};
 
 TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
+    // The worker waits at its last step, so the sound groups are there when
+    // the focus changes during loading.
+    HeldWorker::entered = HeldWorker::released = false;
+    gcGame::SetGameplayMaker(&HeldWorker::Make);
     int firstTitleFrame = 0;
     int skippedAt = 0;
     std::string windowTitle;
@@ -49,12 +79,17 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     driver.onFrame = [&](int frame) {
         if (GameGetPhase() == 0) {
             gcLoadingScreen* screen = GameGetLoadingScreen();
-            ASSERT_NE(screen, nullptr);
+            if (!screen) {
+                ADD_FAILURE() << "no loading screen while loading";
+                HeldWorker::Release();
+                return;
+            }
             // Early, well inside the splash however slowly the frames come.
             if (frame == 3) {
                 EXPECT_EQ(SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow()), std::string())
                     << "untitled while loading";
                 loading = Shot("game_loading.png");
+                const bool held = HeldWorker::WaitEntered();
                 // Focus changes while loading leave the sounds alone.
                 if (KCSoundBank* bank = gcApp::Instance()->GetSoundBank())
                     bank->setGroupVolume("music", 0.3f);
@@ -68,6 +103,8 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
                 GamePress(32);
                 EXPECT_EQ(screen->GetCurrentSplash(), 1u);
                 skippedAt = frame;
+                HeldWorker::Release();
+                ASSERT_TRUE(held) << "the worker never reached its last step";
             }
             return;
         }
@@ -198,32 +235,6 @@ TEST_F(RussianRunTest, TheTitleSpeaksRussian) {
     EXPECT_EQ(title.width, 1024);
 }
 
-// The worker is held inside the game's data initialisation (making the level
-// is its last step) while the window is closed.
-class HeldWorker {
-public:
-    static KIGameplay* Make() {
-        std::unique_lock<std::mutex> hold(lock);
-        entered = true;
-        changed.notify_all();
-        changed.wait(hold, [] { return released; });
-        return new FakeGameplay;
-    }
-    static bool WaitEntered() {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(20), [] { return entered; });
-    }
-    static void Release() {
-        std::lock_guard<std::mutex> hold(lock);
-        released = true;
-        changed.notify_all();
-    }
-    static inline std::mutex lock;
-    static inline std::condition_variable changed;
-    static inline bool entered = false;
-    static inline bool released = false;
-};
-
 TEST_F(GameRunTest, AClosedWindowDuringLoadingWaitsForTheWorkerAndSavesNothing) {
     HeldWorker::entered = HeldWorker::released = false;
     gcGame::SetGameplayMaker(&HeldWorker::Make);
@@ -232,7 +243,10 @@ TEST_F(GameRunTest, AClosedWindowDuringLoadingWaitsForTheWorkerAndSavesNothing) 
         if (frame != 5)
             return;
         EXPECT_EQ(GameGetPhase(), 0);
-        ASSERT_TRUE(HeldWorker::WaitEntered());
+        if (!HeldWorker::WaitEntered()) {
+            HeldWorker::Release();  // so that the shutdown's wait ends
+            FAIL() << "the worker never reached its last step";
+        }
         // What the worker saved when it chose the player goes; nothing may
         // write it again.
         fs::remove(GameFolders::UserFolder() + "players.save");
