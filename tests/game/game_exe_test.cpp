@@ -219,16 +219,22 @@ TEST(GameExeTest, StartsReachesTheTitleAndShutsDownSaving) {
 
 TEST(GameExeTest, ACloseDuringLoadingEndsTheGameWithoutItsShutdownSave) {
     GameProcess game;
+    // A splash that lasts longer than the test: the loading cannot end.
+    const fs::path screen = game.Resources() / "data" / "share" / "main" / "other" / "screen_loading.xml";
+    std::string text = ReadFile(screen);
+    const size_t at = text.find("time_per_splash=\"");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 17, "60");
+    WriteFile(screen, text);
     game.Start();
-    // Well inside the two seconds of the splash.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    game.Watch();
+    // The worker's save of the new player: the game is up and loading.
+    ASSERT_TRUE(game.WaitForSaves(1)) << game.Errors();
     game.Close();
     const auto closed = Clock::now();
     EXPECT_EQ(game.WaitForExit(), kNormalExit);
-    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
-    // At most the worker's own save of the new player.
-    EXPECT_LE(game.Saves(), 1u);
+    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(10));
+    // Only the worker's own save.
+    EXPECT_EQ(game.Saves(), 1u);
     EXPECT_EQ(game.Errors(), "");
 }
 
