@@ -13,11 +13,6 @@ float FloatAttribute(const pugi::xml_node& node, const char* name) {
     return KSM::StringToFloat(node.attribute(name).value());
 }
 
-void KeepFloat(const pugi::xml_node& node, const char* name, float& value) {
-    if (node.attribute(name))
-        value = FloatAttribute(node, name);
-}
-
 }  // namespace
 
 void gcGameprocessSettings::Load(const pugi::xml_node& gameprocess, const KSM::KCLocalization* strings) {
@@ -43,12 +38,6 @@ void gcGameprocessSettings::Load(const pugi::xml_node& gameprocess, const KSM::K
         bonusValues[type] = IntAttribute(bonus, "value");
         bonusTexts[type] = strings ? strings->GetTextW(key) : KSM::Utf8ToWide(key);
     }
-
-    shake = gcShakeSettings();
-    const pugi::xml_node shakeNode = gameprocess.child("shake_card");
-    KeepFloat(shakeNode, "shift", shake.shift);
-    KeepFloat(shakeNode, "speed", shake.speed);
-    KeepFloat(shakeNode, "damping", shake.damping);
 }
 
 const char* gcGameprocessSettings::ScoreKey(int specials) {

@@ -1,6 +1,6 @@
 // The level's scoring settings from the gameplay settings file's element
-// "gameprocess": the multiplier, the score table, the bonuses and the card
-// shake.
+// "gameprocess": the multiplier, the score table and the bonuses (the board
+// and the cards read its "transform" and "shake_card" themselves).
 #pragma once
 
 #include "engine/data/plist.h"
@@ -22,12 +22,6 @@ struct gcMultiplierSettings {
     float timeReduction = 0.0f;    // how much less each higher level adds
 };
 
-struct gcShakeSettings {
-    float shift = 3.0f;
-    float speed = 100.0f;
-    float damping = 100.0f;
-};
-
 struct gcGameprocessSettings {
     gcMultiplierSettings multiplier;
     // "no_special", "special_one", "special_two".
@@ -35,10 +29,9 @@ struct gcGameprocessSettings {
     KCRandomTable bonusTable;
     std::map<std::string, int32_t> bonusValues;
     std::map<std::string, std::wstring> bonusTexts;
-    gcShakeSettings shake;
 
     // Missing sections or attributes read 0 (score, multiplier) or empty
-    // (bonuses); the shake keeps its defaults for what is missing. Bonus texts
+    // (bonuses). Bonus texts
     // are localised through the table when there is one, else the key.
     void Load(const pugi::xml_node& gameprocess, const KSM::KCLocalization* strings);
 

@@ -113,7 +113,6 @@ TEST(GameprocessSettings, ReadsEverySection) {
         "<bonus probability='0.5' type='player_joker_amount' value='2' text='bonus_joker'/>"
         "<bonus probability='0.5' type='clear' text='bonus_clear'/>"
         "</bonuses>"
-        "<shake_card shift='5' speed='40' damping='7.5'/>"
         "</gameprocess>"));
     gcGameprocessSettings s;
     s.Load(doc.child("gameprocess"), nullptr);
@@ -127,9 +126,6 @@ TEST(GameprocessSettings, ReadsEverySection) {
     EXPECT_EQ(s.bonusValues.at("player_joker_amount"), 2);
     EXPECT_EQ(s.bonusValues.at("clear"), 0);
     EXPECT_EQ(s.bonusTexts.at("player_joker_amount"), L"bonus_joker");
-    EXPECT_FLOAT_EQ(s.shake.shift, 5.0f);
-    EXPECT_FLOAT_EQ(s.shake.speed, 40.0f);
-    EXPECT_FLOAT_EQ(s.shake.damping, 7.5f);
     EXPECT_STREQ(gcGameprocessSettings::ScoreKey(0), "no_special");
     EXPECT_STREQ(gcGameprocessSettings::ScoreKey(1), "special_one");
     EXPECT_STREQ(gcGameprocessSettings::ScoreKey(2), "special_two");
@@ -143,16 +139,12 @@ TEST(GameprocessSettings, MissingAndBadValuesGiveDefinedResults) {
     EXPECT_EQ(empty.score.getInt("special_two"), 0);
     EXPECT_TRUE(empty.score.hasKey("special_two"));
     EXPECT_TRUE(empty.bonusTable.GetEntries().empty());
-    EXPECT_FLOAT_EQ(empty.shake.shift, 3.0f);
-    EXPECT_FLOAT_EQ(empty.shake.speed, 100.0f);
-    EXPECT_FLOAT_EQ(empty.shake.damping, 100.0f);
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string("<gameprocess>"
                                 "<multipler action_to_multipler='-4' time_decrease='x'/>"
                                 "<score no_special='99999999999'/>"
                                 "<bonuses><bonus type='player_money' probability='7'/></bonuses>"
-                                "<shake_card speed='0'/>"
                                 "</gameprocess>"));
     gcGameprocessSettings bad;
     bad.Load(doc.child("gameprocess"), nullptr);
@@ -161,9 +153,6 @@ TEST(GameprocessSettings, MissingAndBadValuesGiveDefinedResults) {
     EXPECT_EQ(bad.score.getInt("no_special"), 2147483647);
     EXPECT_EQ(bad.bonusValues.at("player_money"), 0);
     EXPECT_EQ(bad.bonusTexts.at("player_money"), L"");
-    EXPECT_FLOAT_EQ(bad.shake.shift, 3.0f);
-    EXPECT_FLOAT_EQ(bad.shake.speed, 0.0f);
-    EXPECT_FLOAT_EQ(bad.shake.damping, 100.0f);
 }
 
 }  // namespace
