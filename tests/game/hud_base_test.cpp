@@ -93,7 +93,7 @@ const char* const kRulesWindow = R"(<window _type="SG_HUD_BASE" _name="HUD_RULES
     <elements>
       <e id="1"><param key="link" value="player_money"/></e>
       <e id="2"><param key="link" value="score_earned"/></e>
-      <e id="3"><param key="link" value="name_level"/></e>
+      <e id="3"><param key="link" value="name_level"/><param key="show" value="name_level"/></e>
       <e id="4"><param key="link" value="store.player_joker_amount.price"/></e>
       <e id="5"><param key="enable" value="player_undo_amount"/><param key="action" value="level_undo"/></e>
       <e id="6"><param key="enable" value="player_joker_amount|score_earned"/></e>
@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true, nullptr},
         RuleCase{"ALinkShowsAPlayerCounter", {{true, "player_money", 40}}, 1, true, true, "40"},
         RuleCase{"ALinkShowsALevelStatistic", {{false, "score_earned", 120}}, 2, true, true, "120"},
-        RuleCase{"ALinkShowsAText", {{false, "name_level", 0, "Level 3"}}, 3, true, true, "Level 3"},
+        // A text listed where a count belongs reads 0.
+        RuleCase{"ALinkShowsAText", {{false, "name_level", 0, "Level 3"}}, 3, true, false, "Level 3"},
         RuleCase{"ALinkIgnoresOtherKeys", {{false, "score_earned", 5}, {false, "actions", 2}}, 1, true, true, ""},
         RuleCase{"AStoreLinkShowsThePrice", {}, 4, true, true, "150"},
         RuleCase{"AStoreLinkStaysWhenVariablesChange", {{true, "player_joker_amount", 0}}, 4, true, true, "150"}),
