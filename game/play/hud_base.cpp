@@ -26,27 +26,20 @@ bool IsListed(const std::vector<std::string>& names, const std::string& key) {
 // A variable's value as a number. The level's statistics hold texts and a
 // fraction beside their counts: a HUD file that lists one of those where a
 // count belongs reads 0 (a fraction its whole part) instead of failing.
-int32_t IntOf(const KSM::gPlist* list, const char* key) {
+template <typename T>
+T NumberOf(const KSM::gPlist* list, const char* key) {
     const KSM::gAny* value = list ? list->getValue(key) : nullptr;
     if (!value || value->empty())
-        return 0;
+        return T(0);
     if (value->type() == typeid(int))
-        return boost::any_cast<int>(*value);
+        return T(boost::any_cast<int>(*value));
     if (value->type() == typeid(float))
-        return int32_t(boost::any_cast<float>(*value));
-    return 0;
+        return T(boost::any_cast<float>(*value));
+    return T(0);
 }
 
-float FloatOf(const KSM::gPlist* list, const char* key) {
-    const KSM::gAny* value = list ? list->getValue(key) : nullptr;
-    if (!value || value->empty())
-        return 0.0f;
-    if (value->type() == typeid(float))
-        return boost::any_cast<float>(*value);
-    if (value->type() == typeid(int))
-        return float(boost::any_cast<int>(*value));
-    return 0.0f;
-}
+int32_t IntOf(const KSM::gPlist* list, const char* key) { return NumberOf<int32_t>(list, key); }
+float FloatOf(const KSM::gPlist* list, const char* key) { return NumberOf<float>(list, key); }
 
 std::vector<std::string> NamesOf(const KSM::KCPropertyMap& settings, const char* key) {
     if (!settings.Has(key))
