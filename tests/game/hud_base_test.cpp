@@ -13,6 +13,7 @@
 #include "game/play/hud_base.h"
 #include "game/play/hud_progress.h"
 #include "hud_fixture.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{"NoName", "<w _type='SG_HUD_BASE'/>", "null"},
                       FactoryCase{"NoType", "<w _name='HUD_X'/>", "null"},
                       FactoryCase{"AScreenType", "<w _type='G_WINDOW_SIMPLE' _name='HUD_X'/>", "null"}),
-    [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.name); });
+    table_names::ByPrint());
 
 // ---- the element rules ----------------------------------------------------------
 
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ALinkIgnoresOtherKeys", {{false, "score_earned", 5}, {false, "actions", 2}}, 1, true, true, ""},
         RuleCase{"AStoreLinkShowsThePrice", {}, 4, true, true, "150"},
         RuleCase{"AStoreLinkStaysWhenVariablesChange", {{true, "player_joker_amount", 0}}, 4, true, true, "150"}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    table_names::ByPrint());
 
 // ---- presses ---------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "game/play/hud_base.h"
 #include "game/play/hud_progress.h"
 #include "hud_fixture.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -241,8 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
         EditionCase{"bowling", "en", {"base", "multiplier", "counter", "bowling"}, "Pack03 level_04.xml"},
         EditionCase{"pair", "ru", {"base", "multiplier", "counter", "progress", "bonus"}, "Pack01 level_01.xml"},
         EditionCase{"bowling", "ru", {"base", "multiplier", "counter", "bowling"}, "Pack03 level_04.xml"}),
-    [](const ::testing::TestParamInfo<EditionCase>& info) {
-        return std::string(info.param.edition) + "_" + info.param.lang;
-    });
+    table_names::ByPrint());
 
 }  // namespace
