@@ -15,7 +15,7 @@ gcGame::gcGame() {
         bus->Subscribe(this);
 }
 
-gcGame::~gcGame() = default;
+gcGame::~gcGame() { KSM::KCStoreItem::FreeList(m_storeItems); }
 
 int gcGame::OnCommand(const char* command) {
     if (!command)

@@ -9,6 +9,7 @@
 
 #include "engine/data/plist.h"
 #include "engine/render/cursor.h"
+#include "engine/services/store_item.h"
 #include "game/core/game_events.h"
 #include "game/core/player.h"
 #include "game/core/tutorial.h"
@@ -67,6 +68,13 @@ public:
     // The player's money counter and total score to the score service.
     void UpdateScoreCounters();
 
+    // The shop's item of that name at the current player's amount; null
+    // without a current player. "store.<item>.<field>": that item's field;
+    // null for any other text.
+    KSM::KCStoreItem* FindStoreItem(const std::string& name);
+    const KSM::KCPropertyValue* ResolveStoreLink(const std::string& text);
+    KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
+
     gcTutorialObject* GetTutorialObject() { return &m_tutorialObject; }
     gPlayer_Solitaire* GetPlayerTemplate() { return &m_template; }
     KSM::gCursor* GetCursor() { return &m_cursor; }
@@ -84,6 +92,7 @@ public:
 private:
     gPlayer_Solitaire m_template;
     KSM::gCursor m_cursor;
+    KSM::KCStoreItemList m_storeItems;  // owned
     gcTutorialObject m_tutorialObject;
     KIGameplayCommands* m_gameplay = nullptr;  // not owned
 };
