@@ -1,0 +1,239 @@
+// The road from the title to a level and back, played with real pointer
+// events through the whole game: mode select, packs, levels, a level, the
+// pause with its confirmations and the finish panel.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/gui/label.h"
+#include "engine/gui/window_manager.h"
+#include "fake_gameplay.h"
+#include "game/core/game.h"
+#include "game/core/packs.h"
+#include "game/core/player.h"
+#include "game/core/progress.h"
+#include "game/screens/level_panels.h"
+#include "game/screens/pack_screens.h"
+#include "game_run_fixture.h"
+#include "gui/sdl_events.h"
+
+namespace game_test {
+namespace {
+
+// One thing the script waits for and what it then does.
+struct Step {
+    const char* what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+class ScreensRoadTest : public GameRunFixture {
+protected:
+    void SetUp() override {
+        GameRunFixture::SetUp();
+        FakeGameplay::acceptAll = true;
+        gcGame::SetGameplayMaker(&FakeGameplay::Make);
+    }
+
+    static KCWindowManager* Windows() { return gcApp::Instance()->GetWindows(); }
+
+    // Open, not in a show or hide, input free.
+    static bool Shown(const char* name) {
+        KSM::KCWindow* window = Windows() ? Windows()->FindOpen(name) : nullptr;
+        return window && !window->IsInTransition() && !window->IsInputLocked();
+    }
+
+    static std::wstring LabelText(const char* window, int id) {
+        KSM::KCWindow* w = Windows()->Find(window);
+        KSM::KC_GUI_WLABEL* label = w ? KSM::FindWLabel(w->GetGuiRoot(), id) : nullptr;
+        return label ? label->GetText() : L"<none>";
+    }
+
+    static bool Visible(const char* window, int id) {
+        KSM::KCWindow* w = Windows()->Find(window);
+        KSM::KC_GUI_OBJECT* object = w ? w->GetGuiRoot()->FindById(id) : nullptr;
+        return object && object->IsVisible();
+    }
+
+    // A left click at a design point, as a player makes it over four frames.
+    void Click(int x, int y) {
+        // Two moves: the first one may only take the hover off the button left.
+        pendingClick.push_back(sdl_events::Motion(x - 3, y));
+        pendingClick.push_back(sdl_events::Motion(x, y));
+        pendingClick.push_back(sdl_events::MouseButton(true, SDL_BUTTON_LEFT));
+        pendingClick.push_back(sdl_events::MouseButton(false, SDL_BUTTON_LEFT));
+    }
+
+    // The commands the level got since the last call.
+    std::vector<std::string> TakeCommands() {
+        std::vector<std::string> out;
+        if (FakeGameplay* fake = FakeGameplay::last) {
+            for (size_t i = seenCalls; i < fake->calls.size(); ++i)
+                if (fake->calls[i].rfind("command ", 0) == 0)
+                    out.push_back(fake->calls[i].substr(8));
+            seenCalls = fake->calls.size();
+        }
+        return out;
+    }
+
+    static int Ads() { return gcApp::Instance()->GetGame()->GetAdRequestCount(); }
+
+    // Runs the steps in order, one frame apart at least; the loading splashes
+    // are skipped with presses.
+    void Play(std::vector<Step> steps) {
+        size_t next = 0;
+        int waitUntil = 0;
+        driver.maxFrames = 60 * 40;
+        driver.onFrame = [&](int frame) {
+            if (GameGetPhase() == 0) {
+                if (frame % 10 == 0)
+                    GamePress(1);
+                return;
+            }
+            if (!pendingClick.empty()) {
+                // One event a frame: the move, the press, the release.
+                SDL_Event event = pendingClick.front();
+                pendingClick.erase(pendingClick.begin());
+                SDL_PushEvent(&event);
+                waitUntil = frame + 2;
+                return;
+            }
+            if (frame < waitUntil)
+                return;
+            if (next == steps.size()) {
+                GameClose(0);
+                return;
+            }
+            if (!steps[next].ready())
+                return;
+            current = steps[next].what;
+            steps[next].act();
+            ++next;
+        };
+        EXPECT_EQ(Run(), kGameExitCode);
+        EXPECT_EQ(next, steps.size()) << "stuck before: " << (next < steps.size() ? steps[next].what : "");
+    }
+
+    std::vector<SDL_Event> pendingClick;
+    size_t seenCalls = 0;
+    std::string current;
+};
+
+// Screen points of the sample layouts (the windows rest in the middle).
+constexpr int kMidX = 512, kMidY = 384;
+
+TEST_F(ScreensRoadTest, TitleToALevelAndBackWithThePauseAndTheFinishPanel) {
+    int adsAtStart = -1;
+    std::vector<std::string> commands;
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             adsAtStart = Ads();
+             // The title's own buttons belong to its screen; the road starts
+             // where Play leads.
+             Windows()->Close("title");
+             Windows()->Open("mode_select");
+         }},
+        {"mode select", [] { return Shown("mode_select"); },
+         [&] {
+             EXPECT_EQ(LabelText("mode_select", 4), L"Score: 0");
+             EXPECT_EQ(LabelText("mode_select", 5), L"Score: 0");
+             Shot("screens_mode_select.png");
+             Click(kMidX, kMidY - 110);  // normal
+         }},
+        {"packs", [] { return Shown("packs"); },
+         [&] {
+             EXPECT_TRUE(Visible("packs", 2));
+             EXPECT_FALSE(Visible("packs", 3));
+             gcPack* first = gcApp::Instance()->GetPacks()->GetPack(0);
+             ASSERT_NE(first, nullptr);
+             EXPECT_EQ(KSM::FindWLabel(first, 3)->GetText(), L"0/60");
+             EXPECT_EQ(KSM::FindWLabel(gcApp::Instance()->GetPacks()->GetPack(2), 3)->GetText(), L"0/80");
+             Shot("screens_packs_normal.png");
+             Click(kMidX, kMidY - 10 + 78);  // the third tile: no record
+         }},
+        {"a pack without record stays", [] { return Shown("packs"); },
+         [&] {
+             EXPECT_FALSE(IsOpen("window_black_screen"));
+             EXPECT_EQ(gcApp::Instance()->GetPacks()->GetCurrentPackIndex(), 2);
+             Click(kMidX, kMidY - 10 - 78);  // the first tile
+         }},
+        {"levels", [] { return Shown("levels") && !IsOpen("window_black_screen"); },
+         [&] {
+             EXPECT_FALSE(IsOpen("packs"));
+             EXPECT_FALSE(IsOpen("window_background"));
+             EXPECT_EQ(LabelText("levels", 2), L"Morning Table");
+             EXPECT_EQ(Ads(), adsAtStart) << "no ad without \"free\"";
+             Shot("screens_levels.png");
+             Click(kMidX - 388, kMidY - 185 - 35);  // level 1
+         }},
+        {"the level",
+         [] {
+             return FakeGameplay::last && FakeGameplay::last->Saw("open Pack01 level_01.xml") && !IsOpen("levels");
+         },
+         [&] {
+             TakeCommands();
+             Windows()->Open("gameplay_pause");
+         }},
+        {"pause", [] { return Shown("gameplay_pause"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_pause"});
+             Click(kMidX, kMidY - 53);  // restart
+         }},
+        {"restart asks", [] { return Shown("gameplay_restart_confirm"); },
+         [&] {
+             Shot("screens_pause_confirm.png");
+             Click(kMidX + 140, kMidY + 80);  // no
+         }},
+        {"no keeps the pause", [] { return !IsOpen("gameplay_restart_confirm") && Shown("gameplay_pause"); },
+         [&] {
+             EXPECT_TRUE(TakeCommands().empty());
+             Click(kMidX, kMidY - 125);  // resume
+         }},
+        {"resumed", [] { return !IsOpen("gameplay_pause"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_resume"});
+             Windows()->Open("gameplay_pause");
+         }},
+        {"pause again", [] { return Shown("gameplay_pause"); },
+         [&] {
+             TakeCommands();
+             Click(kMidX, kMidY + 91);  // to the levels
+         }},
+        {"levels asks", [] { return Shown("gameplay_levels_confirm"); },
+         [&] { Click(kMidX - 140, kMidY + 80); }},  // yes
+        {"left to the levels", [] { return !IsOpen("gameplay_pause") && !IsOpen("gameplay_levels_confirm"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_close_levels"});
+             EXPECT_EQ(Ads(), adsAtStart + 1) << "leaving through the pause asks for an ad without \"free\"";
+             Windows()->Open("gameplay_finish");
+         }},
+        {"finish", [] { return Shown("gameplay_finish"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_block_input"});
+             EXPECT_FALSE(Visible("gameplay_finish", 8)) << "not the last level";
+             Shot("screens_finish.png");
+             Click(kMidX + 200, kMidY + 150);  // back to the levels
+         }},
+        {"finish hidden", [] { return !IsOpen("gameplay_finish"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(),
+                       (std::vector<std::string>{"level_unblock_input", "level_resume", "level_close_levels"}));
+             EXPECT_FALSE(Windows()->Find("gameplay_finish")->IsLoaded());
+             Windows()->Open("levels");
+         }},
+        {"levels again", [] { return Shown("levels"); }, [&] { Click(kMidX, kMidY + 330); }},  // back
+        {"packs again", [] { return Shown("packs") && !IsOpen("window_black_screen"); },
+         [&] {
+             EXPECT_TRUE(IsOpen("window_background"));
+             EXPECT_EQ(Ads(), adsAtStart + 1);
+             Click(kMidX, kMidY + 200);  // back
+         }},
+        {"title again", [] { return Shown("title") && !IsOpen("packs"); }, [] {}},
+    });
+}
+
+}  // namespace
+}  // namespace game_test
