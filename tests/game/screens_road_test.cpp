@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/particles.h"
+#include "engine/fx/particles_registry.h"
 #include "engine/gui/label.h"
 #include "engine/gui/window_manager.h"
 #include "fake_gameplay.h"
@@ -208,6 +210,16 @@ TEST_F(ScreensRoadTest, TitleToALevelAndBackWithThePauseAndTheFinishPanel) {
          [&] {
              EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_close_levels"});
              EXPECT_EQ(Ads(), adsAtStart + 1) << "leaving through the pause asks for an ad without \"free\"";
+             auto* finish = dynamic_cast<SG_FINISH_PANEL*>(Windows()->Find("gameplay_finish"));
+             ASSERT_NE(finish, nullptr);
+             finish->SetResultWord(0, 5);
+             finish->FillLabels(L"3 5", L"5 5");
+             EXPECT_EQ(LabelText("gameplay_finish", 4), L"Strike!");
+             EXPECT_EQ(LabelText("gameplay_finish", 5), L"Level 1");
+             EXPECT_EQ(LabelText("gameplay_finish", 6), L"Best: 3 5");
+             EXPECT_EQ(LabelText("gameplay_finish", 7), L"This game: 5 5");
+             finish->SetResultWord(2, 7);
+             EXPECT_EQ(LabelText("gameplay_finish", 4), L"Cards: 7");
              Windows()->Open("gameplay_finish");
          }},
         {"finish", [] { return Shown("gameplay_finish"); },
@@ -222,6 +234,28 @@ TEST_F(ScreensRoadTest, TitleToALevelAndBackWithThePauseAndTheFinishPanel) {
              EXPECT_EQ(TakeCommands(),
                        (std::vector<std::string>{"level_unblock_input", "level_resume", "level_close_levels"}));
              EXPECT_FALSE(Windows()->Find("gameplay_finish")->IsLoaded());
+             auto* score = dynamic_cast<SG_WINDOW_LEVEL_SCORE*>(Windows()->Find("gameplay_score"));
+             ASSERT_NE(score, nullptr);
+             score->SetResult(1, 4);
+             EXPECT_EQ(score->GetSoundName(), "spare");
+             EXPECT_EQ(LabelText("gameplay_score", 1), L"Spare!");
+             score->SetBonusText(L"Coins +50");
+             EXPECT_EQ(score->GetSoundName(), "bonus");
+             Windows()->Queue("gameplay_score");
+         }},
+        {"score popup shows", [] { return IsOpen("gameplay_score"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_block_input"});
+             KSM::KCParticles* sparks = gcApp::Instance()->GetEffects()->Get("score_popup");
+             ASSERT_NE(sparks, nullptr);
+             EXPECT_EQ(sparks->GetTransform()->parent, Windows()->Find("gameplay_score")->GetTransform())
+                 << "the sparks move with the popup";
+         }},
+        {"score popup mid-show", [n = 0]() mutable { return IsOpen("gameplay_score") && ++n > 30; },
+         [&] { Shot("screens_score_popup.png"); }},
+        {"score popup closed itself", [] { return !IsOpen("gameplay_score"); },
+         [&] {
+             EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_unblock_input"});
              Windows()->Open("levels");
          }},
         {"levels again", [] { return Shown("levels"); }, [&] { Click(kMidX, kMidY + 330); }},  // back
