@@ -84,7 +84,7 @@ protected:
 
     // Runs the steps in order, one frame apart at least; the loading splashes
     // are skipped with presses.
-    void Play(std::vector<Step> steps) {
+    void Play(std::vector<Step> steps, std::vector<std::string> arguments = {}) {
         size_t next = 0;
         int waitUntil = 0;
         driver.maxFrames = 60 * 40;
@@ -114,7 +114,7 @@ protected:
             steps[next].act();
             ++next;
         };
-        EXPECT_EQ(Run(), kGameExitCode);
+        EXPECT_EQ(Run(arguments), kGameExitCode);
         EXPECT_EQ(next, steps.size()) << "stuck before: " << (next < steps.size() ? steps[next].what : "");
     }
 
@@ -269,5 +269,127 @@ TEST_F(ScreensRoadTest, TitleToALevelAndBackWithThePauseAndTheFinishPanel) {
     });
 }
 
+
+gPlayer_Solitaire* Player() { return gcApp::Instance()->GetPlayer(); }
+
+// Level records 0..count-1 of a pack in a difficulty, the last one played set.
+void GiveLevels(const std::string& pack, int difficulty, int count, int lastPlayed) {
+    gPlayer_Solitaire* player = Player();
+    if (!player->FindPackProgress(pack, difficulty))
+        player->OpenPack(pack, difficulty);
+    gPackProgress* record = player->FindPackProgress(pack, difficulty);
+    while (static_cast<int>(record->GetLevels().size()) < count)
+        player->OpenNextLevel(pack, difficulty);
+    record->SetLastLevel(lastPlayed);
+}
+
+TEST_F(ScreensRoadTest, HardModeOpensLaterAndStartsAPackOverOnlyWhenAsked) {
+    std::vector<std::string> started;
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             Windows()->Close("title");
+             Windows()->Open("mode_select");
+         }},
+        {"mode select", [] { return Shown("mode_select"); },
+         [&] {
+             ASSERT_FALSE(Player()->IsHardModeOpen());
+             Click(kMidX, kMidY + 20);  // hard
+         }},
+        {"locked", [] { return Shown("mode_select_pack_lock"); },
+         [&] {
+             Shot("screens_pack_lock.png");
+             Click(kMidX - 200, kMidY - 120);  // anywhere on the popup
+         }},
+        {"lock closed", [] { return !IsOpen("mode_select_pack_lock"); },
+         [&] {
+             EXPECT_TRUE(Shown("mode_select")) << "the mode stays";
+             EXPECT_EQ(Player()->GetDifficulty(), gPlayer_Solitaire::kNormal);
+             // The second pack open in normal opens hard.
+             GiveLevels("pack_02", gPlayer_Solitaire::kNormal, 1, -1);
+             ASSERT_TRUE(Player()->IsHardModeOpen());
+             GiveLevels("pack_01", gPlayer_Solitaire::kHard, 5, 3);
+             Click(kMidX, kMidY + 20);
+         }},
+        {"hard packs", [] { return Shown("packs"); },
+         [&] {
+             EXPECT_EQ(Player()->GetDifficulty(), gPlayer_Solitaire::kHard);
+             EXPECT_FALSE(Visible("packs", 2));
+             EXPECT_TRUE(Visible("packs", 3));
+             Shot("screens_packs_hard.png");
+             Click(kMidX, kMidY - 10 - 78);
+         }},
+        {"hard levels", [] { return Shown("levels") && !IsOpen("window_black_screen"); },
+         [&] {
+             gPages_Level* pages = gcApp::Instance()->GetPacks()->GetCurrentPack()->GetPages();
+             std::vector<int> enabled;
+             for (KSM::KCPagesItem* item : pages->GetItems())
+                 if (item->GetGui()->GetRoot()->FindById(1)->IsEnabled())
+                     enabled.push_back(item->GetIndex());
+             EXPECT_EQ(enabled, (std::vector<int>{0, 4}));
+             Click(kMidX - 388 + 194, kMidY - 185 - 35);  // tile 1: not the next one
+         }},
+        {"a tile out of turn does nothing", [] { return Shown("levels"); },
+         [&] {
+             EXPECT_FALSE(IsOpen("levels_confirm_from_begin"));
+             EXPECT_FALSE(FakeGameplay::last && FakeGameplay::last->Saw("open Pack01 level_02.xml"));
+             Click(kMidX - 388, kMidY - 185 - 35);  // tile 0
+         }},
+        {"asks to start over", [] { return Shown("levels_confirm_from_begin"); },
+         [&] { Click(kMidX + 140, kMidY + 80); }},  // no
+        {"no does nothing", [] { return !IsOpen("levels_confirm_from_begin") && Shown("levels"); },
+         [&] {
+             EXPECT_EQ(Player()->FindPackProgress("pack_01", gPlayer_Solitaire::kHard)->GetLevels().size(), 5u);
+             Click(kMidX - 388, kMidY - 185 - 35);
+         }},
+        {"asks again", [] { return Shown("levels_confirm_from_begin"); },
+         [&] { Click(kMidX - 140, kMidY + 80); }},  // yes
+        {"started over", [] { return FakeGameplay::last && FakeGameplay::last->Saw("open Pack01 level_01.xml"); },
+         [&] {
+             EXPECT_EQ(Player()->FindPackProgress("pack_01", gPlayer_Solitaire::kHard)->GetLevels().size(), 1u);
+         }},
+    });
+}
+
+// Started in one level: the buttons that would leave or restart it through a
+// confirmation do nothing, resume and restart still work.
+TEST_F(ScreensRoadTest, InOneLevelModeOnlyResumeAndRestartWork) {
+    std::vector<std::string> commands;
+    Play(
+        {
+            {"the level", [] { return FakeGameplay::last && FakeGameplay::last->Saw("open Pack01 level_01.xml"); },
+             [&] {
+                 TakeCommands();
+                 Windows()->Open("gameplay_pause");
+             }},
+            {"pause", [] { return Shown("gameplay_pause"); }, [&] { Click(kMidX, kMidY - 53); }},        // restart
+            {"restart inert", [] { return Shown("gameplay_pause"); }, [&] { Click(kMidX, kMidY + 91); }},  // levels
+            {"levels inert", [] { return Shown("gameplay_pause"); }, [&] { Click(kMidX, kMidY + 163); }},  // menu
+            {"menu inert", [] { return Shown("gameplay_pause"); },
+             [&] {
+                 EXPECT_FALSE(IsOpen("gameplay_restart_confirm") || IsOpen("gameplay_levels_confirm") ||
+                              IsOpen("gameplay_menu_confirm"));
+                 EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_pause"});
+                 Click(kMidX, kMidY - 125);  // resume
+             }},
+            {"resumed", [] { return !IsOpen("gameplay_pause"); },
+             [&] {
+                 EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_resume"});
+                 Windows()->Open("gameplay_finish");
+             }},
+            {"finish", [] { return Shown("gameplay_finish"); }, [&] { Click(kMidX - 200, kMidY + 150); }},  // next
+            {"next inert", [] { return Shown("gameplay_finish"); }, [&] { Click(kMidX + 200, kMidY + 150); }},  // levels
+            {"levels inert", [] { return Shown("gameplay_finish"); },
+             [&] {
+                 EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_block_input"});
+                 Click(kMidX, kMidY + 150);  // restart
+             }},
+            {"restarted", [] { return !IsOpen("gameplay_finish"); },
+             [&] {
+                 EXPECT_EQ(TakeCommands(), (std::vector<std::string>{"level_unblock_input", "level_restart"}));
+             }},
+        },
+        {"-level", "Pack01/level_01.xml"});
+}
 }  // namespace
 }  // namespace game_test
