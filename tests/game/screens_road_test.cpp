@@ -391,5 +391,126 @@ TEST_F(ScreensRoadTest, InOneLevelModeOnlyResumeAndRestartWork) {
         },
         {"-level", "Pack01/level_01.xml"});
 }
+
+// The finish panel on the last level of a pack with points missing, and two
+// panels that each lack one of the two widgets it sets there.
+class FinishPanelsTest : public ScreensRoadTest {
+protected:
+    void PrepareResources() override {
+        const std::string folder = GameFolders::Resources() + "/data/share/main/other/";
+        std::string panel = GameFolders::Read(folder + "window_gameplay_finish.xml");
+        std::string noLabel = panel, noButton = panel;
+        Replace(noLabel, "_name=\"gameplay_finish\"", "_name=\"finish_no_label\"");
+        Cut(noLabel, "<WLABEL ID=\"8\"", "</WLABEL>");
+        Replace(noButton, "_name=\"gameplay_finish\"", "_name=\"finish_no_button\"");
+        Cut(noButton, "<BUTTON5 ID=\"1\"", "</BUTTON5>");
+        GameFolders::Write("data/share/main/other/window_finish_no_label.xml", noLabel);
+        GameFolders::Write("data/share/main/other/window_finish_no_button.xml", noButton);
+    }
+    static void Replace(std::string& text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    }
+    static void Cut(std::string& text, const std::string& from, const std::string& to) {
+        const size_t begin = text.find(from);
+        text.erase(begin, text.find(to, begin) + to.size() - begin);
+    }
+    static bool Enabled(const char* window, int id) {
+        KSM::KC_GUI_OBJECT* object = Windows()->Find(window)->GetGuiRoot()->FindById(id);
+        return object && object->IsEnabled();
+    }
+};
+
+TEST_F(FinishPanelsTest, LastLevelWithPointsMissingShowsThemAndBarsTheNextLevel) {
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             ASSERT_NE(Windows()->LoadWindow("data/share/main/other window_finish_no_label.xml"), nullptr);
+             ASSERT_NE(Windows()->LoadWindow("data/share/main/other window_finish_no_button.xml"), nullptr);
+             gcPacks* packs = gcApp::Instance()->GetPacks();
+             packs->SelectPack(0);
+             packs->SetCurrentLevel(9);
+             Windows()->CloseAll(true);
+             Windows()->Open("gameplay_finish", true);
+             Windows()->Open("finish_no_label", true);
+             Windows()->Open("finish_no_button", true);
+             EXPECT_TRUE(Visible("gameplay_finish", 8));
+             EXPECT_EQ(LabelText("gameplay_finish", 8), L"60 more points open the next pack");
+             EXPECT_FALSE(Enabled("gameplay_finish", 1));
+             EXPECT_FALSE(Enabled("finish_no_label", 1)) << "the button is barred without the label";
+             EXPECT_TRUE(Visible("finish_no_button", 8)) << "the label shows without the button";
+         }},
+        {"last level", [n = 0]() mutable { return ++n > 20; },
+         [&] {
+             Windows()->Close("finish_no_label", true);
+             Windows()->Close("finish_no_button", true);
+             Shot("screens_finish_last_level.png");
+             Windows()->Close("gameplay_finish", true);
+         }},
+        {"another level", [] { return !IsOpen("gameplay_finish"); },
+         [&] {
+             gcApp::Instance()->GetPacks()->SetCurrentLevel(3);
+             Windows()->Open("gameplay_finish", true);
+             EXPECT_FALSE(Visible("gameplay_finish", 8));
+             EXPECT_TRUE(Enabled("gameplay_finish", 1));
+             Windows()->Close("gameplay_finish", true);
+             Windows()->Open("gameplay_pause");
+         }},
+        {"pause", [] { return Shown("gameplay_pause"); }, [&] { Click(kMidX, kMidY - 125); }},  // resume
+        {"resumed", [] { return !IsOpen("gameplay_pause"); },
+         [&] {
+             TakeCommands();
+             Windows()->Open("gameplay_pause");
+         }},
+        // A later showing closed before any press (as the level's own resume
+        // closes it) sends nothing when it hides, not the earlier choice.
+        {"pause again", [] { return Shown("gameplay_pause"); }, [&] { Windows()->Close("gameplay_pause"); }},
+        {"pause closed", [] { return !IsOpen("gameplay_pause"); },
+         [&] { EXPECT_EQ(TakeCommands(), std::vector<std::string>{"level_pause"}); }},
+    });
+}
+
+// An edition with "free": opening a pack and leaving the levels ask for an
+// ad, leaving a level through the pause does not.
+class FreeEditionTest : public ScreensRoadTest {
+protected:
+    void PrepareResources() override {
+        const std::string file = "data/share/main/other/editions.plist";
+        std::string text = GameFolders::Read(GameFolders::Resources() + "/" + file);
+        const std::string key = "<key>free</key>\n\t\t<false/>";
+        text.replace(text.find(key), key.size(), "<key>free</key>\n\t\t<true/>");
+        GameFolders::Write(file, text);
+    }
+};
+
+TEST_F(FreeEditionTest, AdsFollowOpeningAPackAndLeavingTheLevels) {
+    int ads = 0;
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             ads = Ads();
+             Windows()->Close("title");
+             Windows()->Open("packs");
+         }},
+        {"packs", [] { return Shown("packs"); }, [&] { Click(kMidX, kMidY - 10 - 78); }},
+        {"levels", [] { return Shown("levels") && !IsOpen("window_black_screen"); },
+         [&] {
+             EXPECT_EQ(Ads(), ads + 1);
+             Click(kMidX, kMidY + 330);
+         }},
+        {"packs again", [] { return Shown("packs") && !IsOpen("window_black_screen"); },
+         [&] {
+             EXPECT_EQ(Ads(), ads + 2);
+             Windows()->CloseAll(true);
+             Windows()->Open("gameplay_pause");
+         }},
+        {"pause", [] { return Shown("gameplay_pause"); }, [&] { Click(kMidX, kMidY + 163); }},  // main menu
+        {"menu asks", [] { return Shown("gameplay_menu_confirm"); }, [&] { Click(kMidX - 140, kMidY + 80); }},
+        {"left", [] { return !IsOpen("gameplay_pause"); },
+         [&] {
+             EXPECT_EQ(TakeCommands().back(), "level_close_main_menu");
+             EXPECT_EQ(Ads(), ads + 2) << "no ad after the pause in a free edition";
+         }},
+    });
+}
 }  // namespace
 }  // namespace game_test
