@@ -443,9 +443,18 @@ TEST_F(FinishPanelsTest, LastLevelWithPointsMissingShowsThemAndBarsTheNextLevel)
          [&] {
              Windows()->Close("finish_no_label", true);
              Windows()->Close("finish_no_button", true);
-             Shot("screens_finish_last_level.png");
              Windows()->Close("gameplay_finish", true);
          }},
+        // Each panel unloads "gameplay_finish" when it hides: a fresh one for the shot.
+        {"last level alone", [] { return !IsOpen("gameplay_finish") && !IsOpen("finish_no_button"); },
+         [&] {
+             auto* finish = dynamic_cast<SG_FINISH_PANEL*>(Windows()->Find("gameplay_finish"));
+             finish->SetResultWord(1, 0);
+             finish->FillLabels(L"0 0", L"4 1");
+             Windows()->Open("gameplay_finish", true);
+         }},
+        {"shown", [] { return Shown("gameplay_finish"); }, [&] { Shot("screens_finish_last_level.png"); }},
+        {"shot taken", [] { return true; }, [&] { Windows()->Close("gameplay_finish", true); }},
         {"another level", [] { return !IsOpen("gameplay_finish"); },
          [&] {
              gcApp::Instance()->GetPacks()->SetCurrentLevel(3);
