@@ -521,5 +521,118 @@ TEST_F(FreeEditionTest, AdsFollowOpeningAPackAndLeavingTheLevels) {
          }},
     });
 }
+
+// Another edition and language from the settings file.
+class EditionRunTest : public ScreensRoadTest {
+protected:
+    void Select(const std::string& edition, const std::string& language) {
+        m_edition = edition;
+        m_language = language;
+    }
+    void PrepareResources() override {
+        std::string text = GameFolders::Read(GameFolders::Resources() + "/game.plist");
+        Swap(text, "<string>pair</string>", "<string>" + m_edition + "</string>");
+        Swap(text, "<string>en</string>", "<string>" + m_language + "</string>");
+        GameFolders::Write("game.plist", text);
+    }
+    static void Swap(std::string& text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    }
+    static KSM::KC_GUI_WLABEL* RowLabel(int row, int id) {
+        auto* levels = dynamic_cast<SG_WINDOW_LEVEL*>(Windows()->Find("levels"));
+        KSM::KCPagesItem* item = levels ? levels->GetScorePages().ItemAt(static_cast<size_t>(row)) : nullptr;
+        return item ? KSM::FindWLabel(item->GetGui(), id) : nullptr;
+    }
+
+    std::string m_edition = "pair";
+    std::string m_language = "en";
+};
+
+class ChainInRussianTest : public EditionRunTest {
+protected:
+    void SetUp() override {
+        Select("chain", "ru");
+        EditionRunTest::SetUp();
+    }
+};
+
+TEST_F(ChainInRussianTest, TilesWithoutRecordShowNoTextAndTheTextsFit) {
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             Windows()->Close("title");
+             Windows()->Open("mode_select");
+         }},
+        {"mode select", [] { return Shown("mode_select"); },
+         [&] {
+             Shot("screens_mode_select_ru.png");
+             Click(kMidX, kMidY - 110);
+         }},
+        {"packs", [] { return Shown("packs"); },
+         [&] {
+             gcPacks* packs = gcApp::Instance()->GetPacks();
+             EXPECT_EQ(KSM::FindWLabel(packs->GetPack(0), 3)->GetText(), L"0/60");
+             EXPECT_EQ(KSM::FindWLabel(packs->GetPack(1), 3)->GetText(), L"") << "chain: no record, no text";
+             Shot("screens_packs_chain_ru.png");
+             Click(kMidX, kMidY - 10 - 78);
+         }},
+        {"levels", [] { return Shown("levels") && !IsOpen("window_black_screen"); },
+         [&] {
+             Shot("screens_levels_ru.png");
+             Windows()->CloseAll(true);
+             Windows()->Open("gameplay_pause");
+         }},
+        {"pause", [] { return Shown("gameplay_pause"); },
+         [&] {
+             Shot("screens_pause_ru.png");
+             Windows()->Close("gameplay_pause", true);
+             gcApp::Instance()->GetPacks()->SetCurrentLevel(9);
+             auto* finish = dynamic_cast<SG_FINISH_PANEL*>(Windows()->Find("gameplay_finish"));
+             finish->SetResultWord(0, 10);
+             finish->FillLabels(L"5 5", L"10");
+             Windows()->Open("gameplay_finish", true);
+         }},
+        {"finish", [] { return Shown("gameplay_finish"); }, [&] { Shot("screens_finish_ru.png"); }},
+    });
+}
+
+class BowlingRowsTest : public EditionRunTest {
+protected:
+    void SetUp() override {
+        Select("bowling", "en");
+        EditionRunTest::SetUp();
+    }
+};
+
+TEST_F(BowlingRowsTest, RowsShowTheFramesWithBlankedSparesAndTheRunningTotals) {
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             GiveLevels("pack_01", gPlayer_Solitaire::kNormal, 3, 2);
+             gPackProgress* record = Player()->FindPackProgress("pack_01", gPlayer_Solitaire::kNormal);
+             record->GetLevel(0)->GetValues() = {7, 3};
+             record->GetLevel(1)->GetValues() = {10};
+             record->GetLevel(2)->GetValues() = {4, 2};
+             gcApp::Instance()->GetPacks()->SelectPack(0);
+             Windows()->CloseAll(true);
+             Windows()->Open("levels");
+         }},
+        {"levels", [] { return Shown("levels"); },
+         [&] {
+             gPackProgress* record = Player()->FindPackProgress("pack_01", gPlayer_Solitaire::kNormal);
+             for (int row = 0; row < 4; ++row) {
+                 SCOPED_TRACE(row);
+                 ASSERT_NE(RowLabel(row, 2), nullptr);
+                 EXPECT_EQ(RowLabel(row, 1)->GetText(), std::to_wstring(row + 1));
+                 const std::wstring line = RowLabel(row, 2)->GetText();
+                 for (size_t i = 1; i + 1 < line.size(); i += 2)
+                     EXPECT_NE(line[i], L'/') << "a slash at an odd place shows as a blank";
+                 const std::wstring total = row < 3 ? std::to_wstring(record->GetScore(row)) : L"0";
+                 EXPECT_EQ(RowLabel(row, 3)->GetText(), total);
+             }
+             Shot("screens_levels_bowling.png");
+         }},
+    });
+}
 }  // namespace
 }  // namespace game_test
