@@ -87,6 +87,7 @@ void gcGame::UpdateScoreCounters() {
 }
 
 void gcGame::ShowNextAd() {
+    ++m_adRequests;
     if (m_adQueue.empty())
         m_adQueue = {KSM::KS_AD_FLURRY, KSM::KS_AD_MARLOTIDE, KSM::KS_AD_CHARTBOOST};
     Shuffle(m_adQueue);
