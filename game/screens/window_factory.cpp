@@ -4,6 +4,8 @@
 #include <new>
 
 #include "game/core/app.h"
+#include "title.h"
+#include "title_top.h"
 
 namespace {
 
@@ -17,8 +19,8 @@ KSM::KCWindow* Make() {
 KSM::KCWindow* MakePlain() { return Make<KSM::KCWindow_Simple>(); }
 
 const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
-    {"SG_WINDOW_TITLE_TOP", &MakePlain},
-    {"SG_WINDOW_TITLE", &MakePlain},
+    {"SG_WINDOW_TITLE_TOP", &Make<SG_WINDOW_TITLE_TOP>},
+    {"SG_WINDOW_TITLE", &Make<SG_WINDOW_TITLE>},
     {"SG_WINDOW_OPTIONS", &MakePlain},
     {"SG_WINDOW_HELP", &MakePlain},
     {"SG_WINDOW_PLAYERS", &MakePlain},
