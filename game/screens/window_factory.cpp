@@ -4,6 +4,9 @@
 #include <new>
 
 #include "game/core/app.h"
+#include "help_window.h"
+#include "options_window.h"
+#include "players_window.h"
 #include "title.h"
 #include "title_top.h"
 
@@ -21,17 +24,16 @@ KSM::KCWindow* MakePlain() { return Make<KSM::KCWindow_Simple>(); }
 const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
     {"SG_WINDOW_TITLE_TOP", &Make<SG_WINDOW_TITLE_TOP>},
     {"SG_WINDOW_TITLE", &Make<SG_WINDOW_TITLE>},
-    {"SG_WINDOW_OPTIONS", &MakePlain},
-    {"SG_WINDOW_HELP", &MakePlain},
-    {"SG_WINDOW_PLAYERS", &MakePlain},
+    {"SG_WINDOW_OPTIONS", &Make<SG_WINDOW_OPTIONS>},
+    {"SG_WINDOW_HELP", &Make<SG_WINDOW_HELP>},
+    {"SG_WINDOW_PLAYERS", &Make<SG_WINDOW_PLAYERS>},
     {"G_WINDOW_EDITBOX", &Make<KSM::KCWindow_Editbox>},
     {"SG_WINDOW_LEVEL", &MakePlain},
     {"G_WINDOW_SIMPLE", &Make<KSM::KCWindow_Simple>},
-    // Until its own class exists, the confirm window it derives from.
-    {"SG_WINDOW_CONFIRM_EX", &Make<KSM::KCWindow_Confirm>},
+    {"SG_WINDOW_CONFIRM_EX", &Make<SG_WINDOW_CONFIRM_EX>},
     {"SG_WINDOW_GAME_MODE", &MakePlain},
     {"SG_WINDOW_PAUSE", &MakePlain},
-    {"SG_WINDOW_CREDITS", &MakePlain},
+    {"SG_WINDOW_CREDITS", &Make<SG_WINDOW_CREDITS>},
     {"SG_FINISH_PANEL", &MakePlain},
     {"SG_WINDOW_LEVEL_SCORE", &MakePlain},
     {"SG_WINDOW_SHOP", &MakePlain},
