@@ -2,6 +2,7 @@
 
 #include "engine/base/text.h"
 #include "engine/gui/checkbox.h"
+#include "engine/render/quad.h"
 #include "engine/gui/slider.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/platform_window.h"
@@ -42,10 +43,13 @@ gOptionsPagesItem::gOptionsPagesItem(const pugi::xml_node& node, int32_t index) 
 gOptionsPagesItem::~gOptionsPagesItem() { delete m_checkbox; }
 
 int32_t gOptionsPagesItem::Message(int32_t id, float a, float b, float c, intptr_t data) {
-    if (id == KSM::KM_GET_WIDTH)
-        return m_checkbox ? static_cast<int32_t>(static_cast<uint32_t>(m_checkbox->GetWidth())) : 0;
-    if (id == KSM::KM_GET_HEIGHT)
-        return m_checkbox ? static_cast<int32_t>(static_cast<uint32_t>(m_checkbox->GetHeight())) : 0;
+    if (id == KSM::KM_GET_WIDTH || id == KSM::KM_GET_HEIGHT) {
+        // The box's size is its quad's, one frame of its strip once loaded.
+        const KSM::KS_QUAD* quad = m_checkbox ? m_checkbox->GetQuad() : nullptr;
+        if (!quad)
+            return 0;
+        return static_cast<int32_t>(static_cast<uint32_t>(id == KSM::KM_GET_WIDTH ? quad->GetWidth() : quad->GetHeight()));
+    }
     return KSM::KCPagesItem::Message(id, a, b, c, data);
 }
 

@@ -92,7 +92,9 @@ protected:
         SDL_PushEvent(&e);
         Step();
     }
+    // A pointer comes to rest over its target in more than one move.
     void Click(int x, int y) {
+        MoveTo(x - 1, y);
         MoveTo(x, y);
         Button(true);
         Button(false);
