@@ -1,5 +1,7 @@
 #include "title.h"
 
+#include "options_window.h"
+
 #include "engine/app/application.h"
 #include "engine/gui/window_manager.h"
 #include "engine/services/ads.h"
@@ -120,9 +122,11 @@ void SG_WINDOW_TITLE::OpenShop() {
 void SG_WINDOW_TITLE::OpenScreenWithReturn(const char* windowName) {
     KSM::KCWindowManager* windows = Windows();
     if (!windows) return;
-    // A screen without a class of its own yet opens as a plain window, which
+    KSM::KCWindow* screen = windows->Open(windowName);
+    // The shop's class is not written yet; it opens as a plain window, which
     // takes no close listener.
-    windows->Open(windowName);
+    if (auto* options = dynamic_cast<SG_WINDOW_OPTIONS*>(screen))
+        options->AddCloseListener(this, &ShowTitleOnClose);
 }
 
 void SG_WINDOW_TITLE::AskName(KSM::KCWindow_Editbox::ResultFunc onResult) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <pugixml.hpp>
+
 #include "engine/gui/button.h"
 #include "engine/gui/label.h"
 #include "engine/gui/linebox.h"
@@ -109,6 +111,12 @@ TEST_F(PlayersScreenTest, AFullListDisablesNewAndADeletionEnablesIt) {
 
 TEST_F(PlayersScreenTest, DeletingTheCurrentPlayerLeavesNoneAndTheTutorialLetsGo) {
     StartScreens();
+    // A step that opens on any trigger reads its player's flag on every
+    // report, the confirmation's own "close." report included.
+    pugi::xml_document steps;
+    ASSERT_TRUE(steps.load_string("<t><s open=\"any\" compleat=\"never\"/></t>"));
+    ASSERT_TRUE(App()->GetTutorial()->Load(steps.document_element(), nullptr));
+    App()->GetTutorial()->SetDelegate(App()->GetGame()->GetTutorialObject());
     MakeCurrent(L"Other");
     gPlayer_Solitaire* current = MakeCurrent(L"Zed");
     ASSERT_EQ(App()->GetTutorial()->GetPlayer(), current);

@@ -3,6 +3,7 @@
 // passed it (or is not there) sees nothing.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct TriggerCase {
     int current;        // the step running afterwards, -1 none
     int lastCompleted;  // -1 none
 };
+
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
 
 class SampleTutorialTriggers : public SampleTutorialTest, public ::testing::WithParamInterface<TriggerCase> {};
 
