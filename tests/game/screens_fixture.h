@@ -38,16 +38,20 @@ protected:
     }
 
     // The game on a display of the given size with the screens' windows.
-    void StartScreens(int displayWidth = 1600, int displayHeight = 1200) {
+    // A language folder ("data/ru") replaces the settings' language.
+    void StartScreens(int displayWidth = 1600, int displayHeight = 1200, const std::string& language = "") {
         ASSERT_TRUE(StartGame(displayWidth, displayHeight));
         windows = App()->GetWindows();
         ASSERT_NE(windows, nullptr);
         ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+        const std::string folder = language.empty() ? App()->GetLanguageFolder() : language;
+        if (!language.empty())
+            KSM::gResourceRepository->Load(folder);
         // The texts, as the game's init reads them.
-        pugi::xml_document* strings = KSM::gResourceRepository->GetXml(App()->GetLanguageFolder() + " strings.xml");
+        pugi::xml_document* strings = KSM::gResourceRepository->GetXml(folder + " strings.xml");
         ASSERT_NE(strings, nullptr);
         App()->GetStrings()->Load(*strings, 0, 0);
-        KSM::gResourceRepository->Release(App()->GetLanguageFolder() + " strings.xml");
+        KSM::gResourceRepository->Release(folder + " strings.xml");
         for (const char* file : {"window_player_list", "window_player_enter_name", "window_player_confirm_delete",
                                  "window_options", "window_help", "window_credits", "window_tutorial_skip"})
         {

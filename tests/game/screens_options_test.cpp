@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gui/checkbox.h"
+#include "engine/gui/label.h"
 #include "engine/gui/slider.h"
 #include "engine/services/event_bus.h"
 #include "engine/sound/sound_bank.h"
@@ -43,8 +44,8 @@ public:
 
 class OptionsScreenTest : public ScreensFixture {
 protected:
-    void Start(int width = 1600, int height = 1200) {
-        StartScreens(width, height);
+    void Start(int width = 1600, int height = 1200, const std::string& language = "") {
+        StartScreens(width, height, language);
         pugi::xml_document* sounds = KSM::gResourceRepository->GetXml("data/share/main/other sound.xml");
         ASSERT_NE(sounds, nullptr);
         App()->GetSoundBank()->load(sounds->document_element());
@@ -244,6 +245,25 @@ TEST_F(OptionsScreenTest, HelpArrowsAlternateAndKeepTheirStateOnReopening) {
     Settle();
     EXPECT_FALSE(back->IsVisible());
     EXPECT_EQ(help->GetPages()->GetCurrentPage(), 0u);
+}
+
+TEST_F(OptionsScreenTest, TheRussianTextsShowOnEveryScreen) {
+    Start(1600, 1200, "data/ru");
+    OpenOptions();
+    auto* caption = dynamic_cast<KSM::KC_GUI_WLABEL*>(options->GetGuiRoot()->FindById(SG_WINDOW_OPTIONS::kFullscreenCaption));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetText(), L"\u0412\u0435\u0441\u044c \u044d\u043a\u0440\u0430\u043d");
+    Screenshot("screen_options_ru");
+    ClickWidget("options", SG_WINDOW_OPTIONS::kCredits);
+    Settle();
+    Screenshot("screen_credits_ru");
+    ClickWidget("credits", SG_WINDOW_CREDITS::kClose);
+    Settle();
+    ClickWidget("options", SG_WINDOW_OPTIONS::kHelp);
+    Settle();
+    ClickWidget("help", SG_WINDOW_HELP::kNext);
+    Settle();
+    Screenshot("screen_help_page2_ru");
 }
 
 }  // namespace
