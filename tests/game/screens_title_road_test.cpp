@@ -15,11 +15,13 @@ using game_test::ScreensFixture;
 
 class TitleRoadTest : public ScreensFixture {
 protected:
-    // A title with only its options button, as the title's file has it.
+    // A title with its play and options buttons, as the title's file has them.
     void PrepareResources() override {
         GameFolders::Write("data/share/main/other/road_title.xml",
                            "<window _type=\"SG_WINDOW_TITLE\" _name=\"title\" _typeOpen=\"SH_FADE\" _typeClose=\"SH_FADE\">"
-                           "<GUI><BUTTON5 ID=\"2\" TEXTURE=\"data/share/image/gui btn_wide.png\">"
+                           "<GUI><BUTTON5 ID=\"1\" TEXTURE=\"data/share/image/gui btn_wide.png\">"
+                           "<POSITION>0 -100</POSITION></BUTTON5>"
+                           "<BUTTON5 ID=\"2\" TEXTURE=\"data/share/image/gui btn_wide.png\">"
                            "<POSITION>0 0</POSITION></BUTTON5></GUI></window>");
         GameFolders::Write("data/share/main/other/road_background.xml",
                            "<window _type=\"G_WINDOW_SIMPLE\" _name=\"window_background\"><GUI/></window>");
@@ -77,6 +79,26 @@ TEST_F(TitleRoadTest, CancelBringsTheTitleBackAndHelpFromTheTitleLeavesOptionsCl
     Settle();
     EXPECT_FALSE(IsOpen("options"));
     EXPECT_TRUE(IsOpen("title")) << "the title stays as it was";
+}
+
+TEST_F(TitleRoadTest, AfterTheCurrentPlayerIsDeletedPlayAsksForAName) {
+    Start();
+    MakeCurrent(L"Solo");
+    windows->Close("title");
+    windows->Open("player_list");
+    Settle();
+    ClickWidget("player_list", 6);
+    Settle();
+    ClickWidget("player_confirm_delete", 3);
+    Settle();
+    ASSERT_EQ(App()->GetPlayer(), nullptr);
+    ClickWidget("player_list", 8);
+    Settle();
+    ASSERT_TRUE(IsOpen("title")) << "every way out of the players screen returns to the title";
+    EXPECT_EQ(App()->GetPlayer(), nullptr);
+    ClickWidget("title", 1);
+    Settle();
+    EXPECT_TRUE(IsOpen("player_enter_name")) << "without a current player Play asks for a name";
 }
 
 }  // namespace
