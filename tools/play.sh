@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-bash tools/build.sh
-cd build
+# Only the game and its Resources: the tests, fuzz targets and benchmarks
+# are the second command's.
+TARGETS="game resources" bash tools/build.sh
+cd "${BUILD_DIR:-build}"
 exec ./game "$@"

@@ -7,6 +7,7 @@
 #include "engine/app/core/clock.h"
 #include "engine/app/core/globals.h"
 #include "engine/app/core/status.h"
+#include "engine/base/fatal_exit.h"
 #include "engine/base/property_map.h"
 #include "engine/files/resource_repository.h"
 #include "engine/platform/input.h"
@@ -144,8 +145,12 @@ void KCApplication::run() {
     if (!m_soundThread) m_soundThread = KCThread::Create(&KCApplication::SoundLoop, this);
     running = true;
     KCCallback::Invoke(OnRunStarted, 0);
+    // A fatal error on the loader thread is shown and ends the process from
+    // here, between two passes, while nothing is half drawn.
+    KCFatalServer fatalServer;
     // The application drives its own loop on this platform.
     for (;;) {
+        ServeFatalExit();
         if (!running) break;
         updateStep();
         if (!running) break;
@@ -156,7 +161,6 @@ void KCApplication::run() {
 
 void KCApplication::updateStep() {
     KIAppDriver* driver = m_driver.load();
-    m_tickedThisPass = false;
     m_updateAccumulator += m_timer.Tick();
     if (updateRate != 0) {
         const float rate = static_cast<float>(updateRate);
@@ -175,8 +179,11 @@ void KCApplication::updateStep() {
         m_updateCount = 0;
     }
     driver->TickFrameTimer();
-    m_tickedThisPass = true;
-    m_renderDue = true;
+    // The render step meets this one in whole ticks, never in float sums: a
+    // slot compared against two differently rounded accumulators drops ticks.
+    ++m_pendingTicks;
+    m_pendingFrameTime += gFrameTime;
+    m_renderAccumulator += gFrameTime;
     KCCallback::Invoke(OnUpdate, 0);
     driver->AgeKeys();
     driver->PumpMessages();
@@ -184,12 +191,14 @@ void KCApplication::updateStep() {
 
 void KCApplication::renderStep() {
     KIAppDriver* driver = m_driver.load();
-    // The game advances by gFrameTime in OnRender, so a frame time that has
-    // been rendered once must not be rendered again; and it is counted once.
-    if (m_tickedThisPass) m_renderAccumulator += gFrameTime;
-    m_tickedThisPass = false;
-    if (!m_renderDue) return;
-    if (renderRate != 0 &&
+    // The game advances by gFrameTime in OnRender: a tick is rendered once,
+    // and frame time that no frame showed (capped or minimised) is handed to
+    // the next OnRender rather than lost.
+    if (m_pendingTicks == 0) return;
+    // An update cap at or below the render cap already paces the frames:
+    // every tick is rendered.
+    const bool ticksPaceFrames = updateRate != 0 && updateRate <= renderRate;
+    if (renderRate != 0 && !ticksPaceFrames &&
         static_cast<float>(m_renderCount + 1) * (1.0f / static_cast<float>(renderRate)) > m_renderAccumulator)
         return;
     if (driver->BeginFrame() != KS_SUCCESS) return;  // lost, reset or refused: try again next pass
@@ -199,7 +208,9 @@ void KCApplication::renderStep() {
         m_renderAccumulator = 0.0f;
         m_renderCount = 0;
     }
-    m_renderDue = false;
+    gFrameTime = m_pendingFrameTime;
+    m_pendingFrameTime = 0.0f;
+    m_pendingTicks = 0;
     KCCallback::Invoke(OnRender, 0);
     driver->EndFrame();
 }

@@ -123,10 +123,10 @@ private:
     int32_t m_updateCount = 0;
     KCThread* m_soundThread = nullptr;
 
-    // The game does its per-frame work in OnRender with gFrameTime, so that
-    // callback runs at most once per tick of the global frame timer.
-    bool m_renderDue = false;  // the timer has ticked since the last OnRender
-    bool m_tickedThisPass = false;
+    // Ticks of the global frame timer since the last OnRender and their frame
+    // time, which that callback gets as gFrameTime.
+    int32_t m_pendingTicks = 0;
+    float m_pendingFrameTime = 0.0f;
 
     std::atomic<KIAppDriver*> m_driver;  // also read by the sound thread
 };

@@ -397,6 +397,10 @@ public:
         return true;
     }
     bool Full() const { return m_full; }
+    // The last slot is taken: whatever the format still holds, even a
+    // directive that would write nothing, is cut off.
+    bool AtLimit() const { return !m_text && m_count >= m_limit; }
+    void MarkFull() { m_full = true; }
     size_t Count() const { return m_count; }
     void Terminate() {
         if (m_buffer) m_buffer[m_count] = L'\0';
@@ -482,6 +486,10 @@ bool Format(Sink& sink, const wchar_t* f, const KCFormatArg* args, size_t count)
     size_t next = 0;
     const wchar_t* p = f;
     while (*p && !sink.Full()) {
+        if (sink.AtLimit()) {
+            sink.MarkFull();
+            break;
+        }
         if (*p != L'%') {
             sink.Put(*p++);
             continue;

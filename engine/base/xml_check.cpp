@@ -1,20 +1,6 @@
 #include "xml_check.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-
 namespace KSM {
-
-namespace {
-
-std::atomic<KCFatalMessageHook> gFatalMessageHook{nullptr};
-
-}  // namespace
-
-void SetFatalMessageHook(KCFatalMessageHook hook) { gFatalMessageHook.store(hook); }
-
-KCFatalMessageHook GetFatalMessageHook() { return gFatalMessageHook.load(); }
 
 std::string XmlLoadErrorCaption(const std::string& fileName) { return fileName; }
 
@@ -25,15 +11,7 @@ std::string XmlLoadErrorText(const std::string& fileName) {
 
 void checkXmlLoad(const pugi::xml_document* document, const std::string& fileName) {
     if (document) return;
-    const std::string caption = XmlLoadErrorCaption(fileName);
-    const std::string text = XmlLoadErrorText(fileName);
-    if (KCFatalMessageHook hook = gFatalMessageHook.load()) {
-        hook(caption, text);
-    } else {
-        std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());
-        std::fflush(stderr);
-    }
-    std::exit(-1);
+    FatalExit(XmlLoadErrorCaption(fileName), XmlLoadErrorText(fileName), -1);
 }
 
 }  // namespace KSM

@@ -4,20 +4,17 @@
 
 #include <string>
 
+#include "fatal_exit.h"
+
 namespace pugi {
 class xml_document;
 }
 
 namespace KSM {
 
-// Shows a fatal message (caption, text) without blocking; the platform layer
-// installs its message box here. Without a hook both go to stderr.
-using KCFatalMessageHook = void (*)(const std::string& caption, const std::string& text);
-void SetFatalMessageHook(KCFatalMessageHook hook);
-KCFatalMessageHook GetFatalMessageHook();
-
 // Does nothing when the document exists; otherwise shows the load error for
-// the file and ends the process with exit code -1. Safe from any thread.
+// the file and ends the process with exit code -1. From another thread the
+// main thread shows the message and ends the process (FatalExit).
 void checkXmlLoad(const pugi::xml_document* document, const std::string& fileName);
 
 // The texts of that message.

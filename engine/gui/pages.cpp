@@ -80,6 +80,12 @@ int32_t KCSlideEffect::Message(int32_t id, float, float, float, intptr_t) {
 
 void KCSlideEffect::SetTarget(KS_TRANSFORM* target) {
     m_target = target;
+    // Where page 0 rests: the stops are built from it, never from wherever a
+    // turn or a drag has taken the target since.
+    if (m_target) {
+        m_origin = *m_target;
+        m_origin.parent = nullptr;
+    }
     RebuildStops();
 }
 
@@ -189,8 +195,7 @@ void KCSlideEffect::RebuildStops() {
     if (!m_target) return;
     m_stops.reserve(static_cast<size_t>(m_pageCount));
     for (int32_t i = 0; i < m_pageCount; ++i) {
-        KS_TRANSFORM stop = *m_target;
-        stop.parent = nullptr;
+        KS_TRANSFORM stop = m_origin;
         if (m_type == KS_SLIDE_VERTICAL) stop.position.y -= static_cast<float>(i) * m_pageStep.y;
         else stop.position.x -= static_cast<float>(i) * m_pageStep.x;
         m_stops.push_back(stop);

@@ -75,7 +75,8 @@ public:
     // 1 ticks the moves; 47 press, 48 release, 49 pointer move; others 0.
     int32_t Message(int32_t id, float a, float b, float c, intptr_t data) override;
 
-    // The transform to move (not owned); the page stops are rebuilt from it.
+    // The transform to move (not owned); where it stands now is where page 0
+    // rests, and the page stops are rebuilt from that.
     void SetTarget(KS_TRANSFORM* target);
     void SetDelegate(KCSlideEffectDelegate* delegate) { m_delegate = delegate; }
     // Design coordinates of two corners; the inner band is recomputed.
@@ -137,7 +138,8 @@ private:
     int32_t m_targetPage = 0;
     KS_POINT m_lastPointer;
     double m_pressTime = 0.0;
-    std::vector<KS_TRANSFORM> m_stops;  // one per page
+    KS_TRANSFORM m_origin;  // where page 0 rests, taken when the target is set
+    std::vector<KS_TRANSFORM> m_stops;  // one per page, built from m_origin
     KS_VECTOR2 m_band1;
     KS_VECTOR2 m_band2;
 };

@@ -41,6 +41,9 @@ KCWindow::KCWindow() {
     m_hideDone.user = reinterpret_cast<uintptr_t>(this);
     m_hideDone.name = "window_hide_done";
     m_hideDone.function = &KCWindow::HideDoneThunk;
+    m_appearedRecord.user = reinterpret_cast<uintptr_t>(this);
+    m_appearedRecord.name = "window_appeared";
+    m_appearedRecord.function = &KCWindow::AppearedThunk;
 }
 
 KCWindow::~KCWindow() {
@@ -185,6 +188,11 @@ void KCWindow::Show(bool instant) {
     m_hidden = false;
     m_open = true;
     m_inTransition = true;
+    m_hiding = false;
+    m_appeared = false;
+    // First in the list, so it fires in the tick in which the effects below
+    // leave their delay.
+    m_effectBots.Add(KC_BOT_SLEEP::Create(nullptr, &m_appearedRecord, m_showDelay, 0));
     float t = m_showTime;
     if (m_openType == SH_INSTANT || instant) {
         t = 0.0f;
@@ -215,6 +223,15 @@ void KCWindow::Hide(bool instant) {
     Fire(KW_HIDE_BEGIN);
 
     m_inTransition = true;
+    m_hiding = true;
+    if (!m_appeared) {
+        // Parked out of sight or at its open-from point: a hide effect would
+        // carry it across the screen.
+        OnHideStarted();
+        Fire(KW_HIDE_STARTED);
+        OnHideDone();
+        return;
+    }
     float t = m_hideTime;
     if (m_closeType == SH_INSTANT || instant) {
         t = 0.0f;
@@ -243,6 +260,7 @@ void KCWindow::OnShowDone() {
 void KCWindow::OnHideDone() {
     m_hidden = true;
     m_inTransition = false;
+    m_hiding = false;
     m_open = false;
     m_current.SetRelative(m_openFrom.relativeX, m_openFrom.relativeY);
     OnHidden();
@@ -257,6 +275,11 @@ int32_t KCWindow::ShowDoneThunk(uintptr_t window) {
 
 int32_t KCWindow::HideDoneThunk(uintptr_t window) {
     reinterpret_cast<KCWindow*>(window)->OnHideDone();
+    return 0;
+}
+
+int32_t KCWindow::AppearedThunk(uintptr_t window) {
+    reinterpret_cast<KCWindow*>(window)->m_appeared = true;
     return 0;
 }
 

@@ -100,7 +100,9 @@ public:
     // the show delay, then at rest.
     void Show(bool instant = false);
     // Nothing when not open. Drops whatever the show still had pending, so a
-    // show cut short by a hide never reports itself done.
+    // show cut short by a hide never reports itself done. A window whose show
+    // has not yet passed its delay never appeared: it is hidden at once, with
+    // the hide's hooks and callbacks and no effect.
     void Hide(bool instant = false);
 
     // --- per-frame work, called by the manager ---
@@ -179,6 +181,8 @@ public:
     bool IsHidden() const { return m_hidden; }
     bool IsActive() const { return m_active; }
     bool IsInTransition() const { return m_inTransition; }
+    // Its hide runs (it is still open until the hide ends).
+    bool IsHiding() const { return m_hiding; }
     bool IsInputLocked() const { return m_inputLocked; }
     bool IsUnloadDeferred() const { return m_deferredUnload; }
     uint32_t GetLayer() const { return m_layer; }
@@ -268,6 +272,12 @@ private:
 
     static int32_t ShowDoneThunk(uintptr_t window);
     static int32_t HideDoneThunk(uintptr_t window);
+    static int32_t AppearedThunk(uintptr_t window);
+
+    // The show has passed its delay: the window is (or is coming) into sight.
+    KCCallback m_appearedRecord;
+    bool m_appeared = false;
+    bool m_hiding = false;
 
     void* m_guiEventContext = nullptr;
     GuiEventFunc m_guiEventFunction = nullptr;

@@ -181,7 +181,20 @@ KCWindow* KCWindowManager::Open(const std::string& name, bool instant) {
     Guard guard(m_lock);
     KCWindow* window = FindLocked(name);
     if (!window) return nullptr;
-    if (window->IsOpen()) return window;  // also while its hide runs
+    if (window->IsOpen()) {
+        // A window still running its hide opens again once the hide is over:
+        // a screen change must not be lost because the screen was leaving.
+        if (window->IsHiding()) {
+            CancelReopen(window);
+            m_reopens.push_back({window, instant});
+        }
+        return window;
+    }
+    ShowAndAdd(window, instant);
+    return window;
+}
+
+void KCWindowManager::ShowAndAdd(KCWindow* window, bool instant) {
     if (!window->IsLoaded()) window->LoadResources();
     window->Show(instant);
     if (IsDispatching()) {
@@ -190,7 +203,35 @@ KCWindow* KCWindowManager::Open(const std::string& name, bool instant) {
     } else {
         AddOpen(window);
     }
-    return window;
+}
+
+void KCWindowManager::CancelReopen(const KCWindow* window) {
+    m_reopens.erase(std::remove_if(m_reopens.begin(), m_reopens.end(),
+                                   [window](const KS_PENDING_OPEN& open) { return open.window == window; }),
+                    m_reopens.end());
+}
+
+void KCWindowManager::CancelQueueTurn(const KCWindow* window) {
+    if (m_queueWaiting.window == window) m_queueWaiting = KS_PENDING_OPEN();
+}
+
+void KCWindowManager::OnHideEnded(KCWindow* window) {
+    // Its turn in the queue came while it hid: it opens now, from the queue,
+    // and once only.
+    if (m_queueWaiting.window == window) {
+        const bool instant = m_queueWaiting.instant;
+        m_queueWaiting = KS_PENDING_OPEN();
+        CancelReopen(window);
+        ShowAndAdd(window, instant);
+        return;
+    }
+    AdvanceQueue(window);
+    const auto it = std::find_if(m_reopens.begin(), m_reopens.end(),
+                                 [window](const KS_PENDING_OPEN& open) { return open.window == window; });
+    if (it == m_reopens.end()) return;
+    const bool instant = it->instant;
+    m_reopens.erase(it);
+    if (!window->IsOpen()) ShowAndAdd(window, instant);
 }
 
 KCWindow_Confirm* KCWindowManager::OpenConfirm(const std::string& name, void* context,
@@ -214,14 +255,22 @@ KCWindow_Confirm* KCWindowManager::OpenConfirmChoice(const std::string& name, vo
 KCWindow* KCWindowManager::Close(const std::string& name, bool instant) {
     Guard guard(m_lock);
     KCWindow* window = FindLocked(name);
-    if (window && window->IsOpen()) window->Hide(instant);
+    if (!window) return nullptr;
+    CancelReopen(window);
+    CancelQueueTurn(window);
+    if (window->IsOpen()) window->Hide(instant);
     return window;
 }
 
 void KCWindowManager::CloseAll(bool instant) {
     Guard guard(m_lock);
-    // A copy: a hide callback may open windows.
-    const std::vector<KCWindow*> open = m_open;
+    m_reopens.clear();
+    m_queueWaiting = KS_PENDING_OPEN();
+    // A copy: a hide callback may open windows. The windows opened earlier in
+    // the running walk are shown but not on the stack yet: they close too.
+    std::vector<KCWindow*> open = m_open;
+    for (KCWindow* window : m_deferred)
+        if (!IsOnStack(window)) open.push_back(window);
     for (KCWindow* window : open) window->Hide(instant);
 }
 
@@ -229,7 +278,10 @@ KCWindow* KCWindowManager::Queue(const std::string& name, bool instant) {
     Guard guard(m_lock);
     KCWindow* window = FindLocked(name);
     if (!window) return nullptr;
-    if (m_queue.empty()) Open(name, instant);
+    if (m_queue.empty()) {
+        if (window->IsHiding()) m_queueWaiting = {window, instant};
+        else Open(name, instant);
+    }
     m_queue.push_back(window);
     return window;
 }
@@ -239,15 +291,12 @@ void KCWindowManager::AdvanceQueue(KCWindow* left) {
     m_queue.pop_front();
     if (m_queue.empty()) return;
     KCWindow* next = m_queue.front();
-    if (next->IsOpen()) return;
-    if (!next->IsLoaded()) next->LoadResources();
-    next->Show(false);
-    if (IsDispatching()) {
-        if (std::find(m_deferred.begin(), m_deferred.end(), next) == m_deferred.end())
-            m_deferred.push_back(next);
-    } else {
-        AddOpen(next);
+    if (next->IsHiding()) {
+        m_queueWaiting = {next, false};
+        return;
     }
+    if (next->IsOpen()) return;
+    ShowAndAdd(next, false);
 }
 
 void KCWindowManager::AddOpen(KCWindow* window) {
@@ -277,6 +326,7 @@ void KCWindowManager::Unload(const std::string& name) {
 
 void KCWindowManager::UnloadAll(bool force) {
     Guard guard(m_lock);
+    m_reopens.clear();
     for (KCWindow* window : m_windows)
         if (window->IsLoaded()) window->UnloadResources(force);
     if (gResourceRepository) gResourceRepository->CollectGarbage();
@@ -299,6 +349,8 @@ void KCWindowManager::DeleteAll() {
     m_open.clear();
     m_queue.clear();
     m_deferred.clear();
+    m_reopens.clear();
+    m_queueWaiting = KS_PENDING_OPEN();
     for (KCWindow* window : windows) delete window;
 }
 
@@ -315,7 +367,7 @@ void KCWindowManager::Update() {
         m_open.erase(std::find(m_open.begin(), m_open.end(), window));
         Report("close." + window->GetName());
         if (window->IsModal()) UpdateActivation();
-        AdvanceQueue(window);
+        OnHideEnded(window);
         break;
     }
     EndDispatch();

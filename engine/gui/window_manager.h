@@ -89,9 +89,10 @@ public:
     // --- opening and closing ---
     // Loads the window's resources without opening it.
     void Prepare(const std::string& name);
-    // Null for a name never loaded; an open window (also one still hiding)
-    // is returned unchanged. Otherwise loads its resources, shows it and puts
-    // it on the stack (after the walk, while one runs).
+    // Null for a name never loaded; an open window is returned unchanged,
+    // but one still running its hide opens again when the hide has ended
+    // (reports: close, then open). Otherwise loads its resources, shows it
+    // and puts it on the stack (after the walk, while one runs).
     KCWindow* Open(const std::string& name, bool instant = false);
     // Open, then the confirm window's result or choice callback; null when
     // no window has the name or it is no confirm window.
@@ -101,18 +102,21 @@ public:
                                         KCWindow_Confirm::ChoiceFunc function,
                                         bool instant = false);
     // Hides the window when it is open; it stays on the stack, drawn and
-    // ticked, until its hide has ended. The window, or null for an unknown
-    // name.
+    // ticked, until its hide has ended. An open asked for during its hide is
+    // dropped. The window, or null for an unknown name.
     KCWindow* Close(const std::string& name, bool instant = false);
+    // Hides every open window, also those opened earlier in the running walk,
+    // and drops the opens asked for during hides.
     void CloseAll(bool instant = false);
     // Windows shown one after another: the first at once, each next one
-    // (animated) when the one before has left the stack.
+    // (animated) when the one before has left the stack. A window whose turn
+    // comes while it hides opens when its hide has ended.
     KCWindow* Queue(const std::string& name, bool instant = false);
 
     // --- resources ---
     void Unload(const std::string& name);
     // Every window that has its resources, then the repository's garbage
-    // collection.
+    // collection. Drops the opens asked for during hides.
     void UnloadAll(bool force = false);
     void Refresh(const std::string& name);
     void RefreshAll();
@@ -149,8 +153,21 @@ private:
     // walk ends.
     void BeginDispatch();
     void EndDispatch();
+    // An open asked for while the window hid, or a queue turn that came then.
+    struct KS_PENDING_OPEN {
+        KCWindow* window = nullptr;
+        bool instant = false;
+    };
+
     // The queue after its front window has left the stack.
     void AdvanceQueue(KCWindow* left);
+    // Loads, shows and puts the window on the stack (after the running walk).
+    void ShowAndAdd(KCWindow* window, bool instant);
+    // A window's hide has ended and it left the stack: the queue moves on and
+    // an open asked for meanwhile is carried out.
+    void OnHideEnded(KCWindow* window);
+    void CancelReopen(const KCWindow* window);
+    void CancelQueueTurn(const KCWindow* window);
     void Report(const std::string& text);
     KCWindow* FindLocked(const std::string& name) const;
     bool IsOnStack(const KCWindow* window) const;
@@ -167,6 +184,8 @@ private:
     std::vector<KCWindow*> m_deferred;
     void* m_soundContext = nullptr;
     KCWindow::SoundFunc m_soundFunction = nullptr;
+    std::vector<KS_PENDING_OPEN> m_reopens;  // opened while hiding, in order
+    KS_PENDING_OPEN m_queueWaiting;          // the queue's front, still hiding
 };
 
 }  // namespace KSM

@@ -5,14 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace KSM {
 
 namespace {
-
-// Static initialisation runs on the main thread, before main.
-const std::thread::id gMainThreadId = std::this_thread::get_id();
 
 bool IsHeadlessDriver(const char* driver) {
     return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -25,8 +21,6 @@ bool HasDisplay() {
 }
 
 }  // namespace
-
-bool IsMainThread() { return std::this_thread::get_id() == gMainThreadId; }
 
 void ShowMessageBox(const std::string& caption, const std::string& text, SDL_Window* parent) {
     if (IsMainThread() && HasDisplay() &&

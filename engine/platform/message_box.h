@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/base/fatal_exit.h"  // IsMainThread
+
 struct SDL_Window;
 
 namespace KSM {
@@ -11,8 +13,5 @@ namespace KSM {
 // when given). Otherwise (offscreen or dummy video, another thread, or SDL
 // fails) caption and text go to stderr and the call returns at once.
 void ShowMessageBox(const std::string& caption, const std::string& text, SDL_Window* parent = nullptr);
-
-// True on the thread that ran the program's static initialisation (main).
-bool IsMainThread();
 
 }  // namespace KSM

@@ -407,9 +407,12 @@ void KCRender::DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, con
     // One call that could never fit the buffers is refused whole.
     if (vertexCount > kVertexCapacity || indexCount < 0 || indexCount > kIndexCapacity) return;
     ++m_drawCalls;
+    // Unindexed triangles take their implicit indices 0, 1, 2 ... into the
+    // batch, so they draw beside indexed meshes whichever comes first.
+    const int batchIndexCount = indexCount > 0 ? indexCount : vertexCount;
 
     if (*state != m_state || texture != m_currentTexture || m_batchVertices + vertexCount > kVertexCapacity ||
-        m_batchIndices + indexCount > kIndexCapacity) {
+        m_batchIndices + batchIndexCount > kIndexCapacity) {
         Flush();
         if (state->IsTextured() && texture) {
             EnsureDeviceTexture(texture);
@@ -431,14 +434,16 @@ void KCRender::DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, con
     }
     m_device->UnlockVertices();
 
+    uint16_t* idx = m_device->LockIndices(m_batchIndices, batchIndexCount, m_batchIndices == 0);
+    if (!idx) return;
+    const uint16_t base = uint16_t(m_batchVertices);
     if (indexCount > 0) {
-        uint16_t* idx = m_device->LockIndices(m_batchIndices, indexCount, m_batchIndices == 0);
-        if (!idx) return;
-        const uint16_t base = uint16_t(m_batchVertices);
         for (int i = 0; i < indexCount; ++i) idx[i] = uint16_t(indices[i] + base);
-        m_device->UnlockIndices();
-        m_batchIndices += indexCount;
+    } else {
+        for (int i = 0; i < vertexCount; ++i) idx[i] = uint16_t(i + base);
     }
+    m_device->UnlockIndices();
+    m_batchIndices += batchIndexCount;
     m_batchVertices += vertexCount;
 }
 
@@ -579,9 +584,15 @@ KS_TEXTURE* KCRender::AddDecodedTexture(int width, int height, std::vector<uint3
 
 int KCRender::ReleaseTexture(KS_TEXTURE* texture) {
     if (!texture || texture == m_defaultTexture) return -1;
+    return ReleaseTextureRecord(texture);
+}
+
+int KCRender::ReleaseTextureRecord(KS_TEXTURE* texture) {
+    if (!texture) return -1;
     {
         std::lock_guard<std::mutex> lock(m_tableLock);
         if (!m_textures.erase(texture)) return -1;
+        if (texture == m_defaultTexture) m_defaultTexture = nullptr;
         m_createQueue.erase(std::remove(m_createQueue.begin(), m_createQueue.end(), texture), m_createQueue.end());
         if (!OnMainThread()) {
             m_releaseQueue.push_back(texture);  // freed on the main thread

@@ -188,6 +188,11 @@ public:
     KS_TEXTURE* LoadTextureFromMemory(const void* data, size_t size);
     // 1 released; -1 for none, the default texture or an unknown record.
     int ReleaseTexture(KS_TEXTURE* texture);
+    // Takes a record out of the table and frees it with its device texture
+    // (on the main thread; from another thread at the next frame's begin): 1.
+    // -1 for a record the table does not hold, which is left alone. Releasing
+    // the default texture this way leaves the renderer without one.
+    int ReleaseTextureRecord(KS_TEXTURE* texture);
     KS_TEXTURE* GetDefaultTexture() const { return m_defaultTexture; }
     bool OwnsTexture(KS_TEXTURE* texture) const;
 

@@ -2,30 +2,358 @@
 
 #include <cstring>
 
+#include "engine/base/fatal_exit.h"
+#include "engine/base/text.h"
+#include "engine/base/xml_check.h"
+#include "engine/data/localization.h"
+#include "engine/files/resource_repository.h"
+#include "engine/fx/particles_registry.h"
+#include "engine/gui/window_manager.h"
 #include "engine/platform/platform_window.h"
+#include "engine/render/font_manager.h"
+#include "engine/services/igp_manager.h"
 #include "engine/services/leaderboard.h"
-#include "engine/services/score_service.h"
 #include "engine/services/trophy.h"
 #include "engine/sound/sound_bank.h"
 #include "game/core/app.h"
 #include "game/core/packs.h"
+#include "game/core/settings_values.h"
+
+namespace {
+
+KIGameplay::Maker& GameplayMakerSlot() {
+    static KIGameplay::Maker maker = nullptr;
+    return maker;
+}
+
+// The windows of the title, whose resources are loaded before it shows.
+const char* const kTitleWindows[] = {"window_background", "title", "title_top", "title_logo",
+                                     "options", "title_exit", "player_list"};
+
+// A required document: one that is missing or broken ends the program.
+pugi::xml_document* TakeRequired(const std::string& name) {
+    pugi::xml_document* document = KSM::gResourceRepository ? KSM::gResourceRepository->GetXml(name) : nullptr;
+    KSM::checkXmlLoad(document, name);
+    return document;
+}
+
+void GiveBack(const std::string& name) {
+    if (KSM::gResourceRepository)
+        KSM::gResourceRepository->Release(name);
+}
+
+std::string EditionText(const char* key) { return settings_values::Text(*gcApp::Instance()->GetEdition(), key); }
+
+}  // namespace
+
+void gcGame::SetGameplayMaker(KIGameplay::Maker maker) { GameplayMakerSlot() = maker; }
+
+KIGameplay::Maker gcGame::GetGameplayMaker() { return GameplayMakerSlot(); }
 
 gcGame::gcGame() {
-    if (KSM::gEventBus* bus = gcApp::Instance()->GetEventBus())
+    gcApp* app = gcApp::Instance();
+    m_windows = app->GetWindows();
+    m_fonts = app->GetFonts();
+    m_strings = app->GetStrings();
+    if (KSM::gEventBus* bus = app->GetEventBus())
         bus->Subscribe(this);
 }
 
-gcGame::~gcGame() = default;
+gcGame::~gcGame() {
+    m_gameplay.reset();
+    if (KSM::KCAdManager::Instance().GetDelegate() == this)
+        KSM::KCAdManager::Instance().SetDelegate(nullptr);
+    KSM::KCStoreItem::FreeList(m_storeItems);
+}
+
+// ---- start-up ---------------------------------------------------------------
+
+bool gcGame::Init() {
+    gcApp* app = gcApp::Instance();
+
+    // 1. Players.
+    const std::string userFolder = app->GetUserDataPath();
+    if (!userFolder.empty())
+        LoadPlayers(userFolder);
+
+    // 2. Fonts.
+    {
+        pugi::xml_document* fonts = TakeRequired(kFontsFile);
+        const bool read = m_fonts && m_fonts->Load(fonts->child("fonts"));
+        GiveBack(kFontsFile);
+        if (!read)
+            return false;
+    }
+
+    // 3. Texts.
+    {
+        pugi::xml_document* strings = TakeRequired(kStringsFile);
+        if (m_strings)
+            m_strings->Load(*strings, 0, 0);
+        GiveBack(kStringsFile);
+    }
+
+    // 4. Sounds, and the two groups the game plays.
+    {
+        pugi::xml_document* sound = TakeRequired(kSoundFile);
+        if (KCSoundBank* bank = app->GetSoundBank()) {
+            bank->load(sound->child("sound"));
+            bank->loadGroup("music");
+            bank->loadGroup("sounds");
+        }
+        GiveBack(kSoundFile);
+    }
+
+    // 5. Particle systems, when the game has any.
+    if (KCParticlesRegistry* registry = app->GetEffects())
+        registry->LoadFromRepository(kEffectsFile);
+
+    // 6. Shop items.
+    KSM::KCStoreItem::LoadListFromFile(m_storeItems, KSM::KCStoreItem::kShopItemsFile);
+
+    // 7. Ad providers: the mobile kinds only.
+    const std::string adFile = EditionText("ad");
+    if (app->IsMobilePlatform() && !adFile.empty()) {
+        pugi::xml_document* ads = TakeRequired(adFile);
+        KSM::KCAdManager& manager = KSM::KCAdManager::Instance();
+        manager.SetDelegate(this);
+        const bool read = manager.Load(ads->document_element());
+        GiveBack(adFile);
+        if (!read)
+            return false;
+        ShowNextInterstitial();
+        manager.Refresh(KSM::KS_AD_TAPJOY);
+        manager.Refresh(KSM::KS_AD_ADCOLONY);
+    }
+
+    // 8. Store products, when the edition has a store.
+    if (app->HasInApp()) {
+        const std::string storeFile = EditionText("inapp");
+        pugi::xml_document* store = TakeRequired(storeFile);
+        const pugi::xml_node root = store->document_element();
+        if (app->GetPlatform() == 3)
+            KSM::KC_IGP_MANAGER::Instance().Load(root, root.child("google_play").attribute("app_key").as_string(),
+                                                 nullptr);
+        else
+            KSM::KC_IGP_MANAGER::Instance().Load(root, std::string(), KSM::gPlatformWindow);
+        GiveBack(storeFile);
+    }
+
+    // 9. Packs.
+    if (gcPacks* packs = app->GetPacks())
+        packs->Load();
+
+    // 10. Trophies.
+    {
+        const std::string trophiesFile = EditionText("trophies");
+        pugi::xml_document* trophies = TakeRequired(trophiesFile);
+        const bool read = app->GetTrophies() && app->GetTrophies()->Load(trophies->document_element());
+        GiveBack(trophiesFile);
+        if (!read)
+            return false;
+    }
+
+    // 11. Leaderboards, when the edition names them.
+    const std::string leaderboardFile = EditionText("leaderboard");
+    if (!leaderboardFile.empty() && app->GetLeaderboards())
+        app->GetLeaderboards()->Load(leaderboardFile);
+
+    // 12. The template of new players.
+    {
+        const std::string playerFile = EditionText("player");
+        pugi::xml_document* player = TakeRequired(playerFile);
+        m_template.LoadXml(player->document_element());
+        GiveBack(playerFile);
+    }
+
+    // 13. The current player.
+    KCPlayerList* players = app->GetPlayers();
+    if (!players || players->Count() == 0) {
+        gPlayer_Solitaire* first = nullptr;
+        if (settings_values::Flag(*app->GetEdition(), "default_player"))
+            first = CreatePlayer(L"player");
+        SelectPlayer(first);
+    } else {
+        SelectPlayer(static_cast<gPlayer_Solitaire*>(players->GetCurrent()));
+    }
+
+    // 14. The tutorial.
+    {
+        const std::string tutorialFile = EditionText("tutorial");
+        pugi::xml_document* tutorial = TakeRequired(tutorialFile);
+        if (KCTutorial* steps = app->GetTutorial()) {
+            steps->Load(tutorial->document_element(), m_strings);
+            steps->SetDelegate(&m_tutorialObject);
+        }
+        GiveBack(tutorialFile);
+    }
+
+    // 15. Ad callbacks, on every platform.
+    KSM::KCAdManager::Instance().SetDelegate(this);
+
+    // 16. The game cursor.
+    if (!m_cursor.Load(kCursorFile))
+        return false;
+
+    // 17. The windows of the edition's scenes list.
+    if (!m_windows || !m_windows->LoadScenes(EditionText("scenes")))
+        return false;
+
+    // 18. The level in play.
+    if (KIGameplay::Maker maker = GetGameplayMaker())
+        m_gameplay.reset(maker());
+
+    // 19. Music.
+    PlayMusic();
+    return true;
+}
+
+bool gcGame::PreloadTitle() {
+    if (KCParticlesRegistry* effects = gcApp::Instance()->GetEffects())
+        effects->LoadAll();
+    m_cursor.LoadResources();
+    if (m_windows) {
+        m_windows->UnloadAll();
+        for (const char* name : kTitleWindows)
+            m_windows->Prepare(name);
+    }
+    return true;
+}
+
+void gcGame::PreloadGameplay() {
+    if (m_gameplay)
+        m_gameplay->LoadResources();
+    if (KCTutorial* tutorial = gcApp::Instance()->GetTutorial())
+        tutorial->LoadResources();
+    if (m_windows)
+        m_windows->Prepare("packs");
+}
+
+void gcGame::ShowTitle(bool ad) {
+    if (m_windows) {
+        m_windows->Open("window_background");
+        m_windows->Open("title");
+    }
+    if (ad)
+        ShowNextAd();
+}
+
+bool gcGame::OpenLevelFile(const std::string& text) {
+    if (!m_gameplay)
+        return false;
+    std::string name = text;
+    KSM::ReplaceAll(name, "/", " ");
+    if (!m_gameplay->OpenLevel(name))
+        return false;
+    if (m_windows) {
+        m_windows->CloseAll();
+        m_windows->UnloadAll();
+    }
+    m_gameplay->SetBackground(std::string());
+    return true;
+}
+
+// ---- every frame --------------------------------------------------------------
+
+int gcGame::Update() {
+    gcApp* app = gcApp::Instance();
+    if (m_gameplay)
+        m_gameplay->Update();
+    if (m_windows)
+        m_windows->Update();
+    if (KSM::gEventBus* bus = app->GetEventBus())
+        bus->Flush();
+    if (KCParticlesRegistry* effects = app->GetEffects())
+        effects->UpdateAll();
+    KSM::KC_IGP_MANAGER::Instance().Update();
+    return 1;
+}
+
+void gcGame::Render() {
+    gcApp* app = gcApp::Instance();
+    if (m_gameplay)
+        m_gameplay->Render();
+    if (m_windows)
+        m_windows->DrawAll();
+    if (KCTutorial* tutorial = app->GetTutorial())
+        tutorial->Draw();
+    if (KCParticlesRegistry* effects = app->GetEffects())
+        effects->DrawAll();
+    m_cursor.Draw();
+}
+
+int gcGame::OnPress(int code) {
+    KCTutorial* tutorial = gcApp::Instance()->GetTutorial();
+    if (tutorial && tutorial->OnPress())
+        return 1;
+    if (m_windows && m_windows->OnPress(code))
+        return 1;
+    if (m_gameplay)
+        m_gameplay->OnPointerDown(code);
+    return 1;
+}
+
+int gcGame::OnRelease(int code) {
+    KCTutorial* tutorial = gcApp::Instance()->GetTutorial();
+    if (tutorial && tutorial->OnRelease())
+        return 1;
+    if (m_windows && m_windows->OnRelease(code))
+        return 1;
+    if (m_gameplay)
+        m_gameplay->OnPointerUp(code);
+    return 1;
+}
+
+int gcGame::OnMouseMove() {
+    KCTutorial* tutorial = gcApp::Instance()->GetTutorial();
+    if (tutorial && tutorial->OnMouseMove())
+        return 1;
+    if (m_windows && m_windows->OnMouseMove())
+        return 1;
+    if (m_gameplay)
+        m_gameplay->OnPointerMove();
+    return 1;
+}
+
+// ---- shutdown -------------------------------------------------------------------
+
+void gcGame::UnloadGameplay() {
+    if (m_gameplay)
+        m_gameplay->UnloadResources();
+    if (KCTutorial* tutorial = gcApp::Instance()->GetTutorial())
+        tutorial->UnloadResources();
+}
+
+void gcGame::Shutdown() {
+    gcApp* app = gcApp::Instance();
+    if (!app->IsMobilePlatform())
+        m_cursor.UnloadResources();
+    if (gPlayer_Solitaire* player = app->GetPlayer())
+        player->ReleaseFacesTexture();
+    if (KCParticlesRegistry* effects = app->GetEffects())
+        effects->UnloadAll();
+    // Nothing is drawn any more: the hides end now and the textures go.
+    if (m_windows) {
+        m_windows->CloseAll(true);
+        m_windows->UnloadAll(true);
+    }
+    if (m_fonts)
+        m_fonts->ReleaseTextures();
+    SaveAll();
+}
+
+// ---- commands, sounds, players ------------------------------------------------
 
 int gcGame::OnCommand(const char* command) {
     if (!command)
         return 1;
-    if (std::strlen(command) >= 6 && std::strncmp(command, "level_", 6) == 0) {
-        if (m_gameplay)
-            m_gameplay->OnCommand(command);
+    const size_t length = std::strlen(command);
+    if (length >= 6 && std::strncmp(command, "level_", 6) == 0) {
+        if (KIGameplayCommands* gameplay = GetGameplay())
+            gameplay->OnCommand(command);
+    } else if (length >= 3 && std::strncmp(command, "buy", 3) == 0) {
+        Buy(command);
     }
-    // The shop's "buy" commands are not served yet; they are ignored like
-    // any other text.
     return 1;
 }
 
@@ -79,8 +407,8 @@ void gcGame::SelectPlayer(gPlayer_Solitaire* player) {
     SendGameEvent<GameEvent::OptionFullscreenChanged>(bus);
     SendGameEvent<GameEvent::OptionCursorChanged>(bus);
     EvaluateTrophies();
-    if (KCWindowManager* windows = app->GetWindows())
-        windows->Refresh("title_top");
+    if (m_windows)
+        m_windows->Refresh("title_top");
     SaveAll();
 }
 
@@ -91,6 +419,62 @@ void gcGame::SaveAll() {
         players->Save(folder);
     app->SaveSettings();
 }
+
+// ---- levels and progress -------------------------------------------------------
+
+bool gcGame::StartLevel(int levelIndex, const std::string& packName) {
+    if (!m_gameplay)
+        return false;
+    gcApp* app = gcApp::Instance();
+    gcPacks* packs = app->GetPacks();
+    if (!packs)
+        return false;
+    packs->SetCurrentLevel(levelIndex);
+    if (!packName.empty())
+        packs->SetCurrentPackName(packName);
+    const gcPack* pack = packs->GetCurrentPack();
+    const gcPackLevel* entry = packs->GetCurrentLevelEntry();
+    if (!pack || !entry)
+        return false;
+    if (!m_gameplay->OpenLevel(pack->GetFolder() + " " + entry->GetFile()))
+        return false;
+    if (m_windows) {
+        m_windows->CloseAll();
+        m_windows->UnloadAll();
+    }
+    // The HUD shows the boosters and the money from the first frame.
+    if (gPlayer_Solitaire* player = app->GetPlayer()) {
+        for (const char* key : {"player_joker_amount", "player_shuffle_amount", "player_undo_amount", "player_money"})
+            SendGameEvent<GameEvent::VariableChanged>(app->GetEventBus(), key,
+                                                      static_cast<const KSM::gPlist*>(player->GetProperties()));
+    }
+    m_gameplay->SetBackground(pack->GetBackground());
+    return true;
+}
+
+void gcGame::AdvanceProgress() {
+    gcApp* app = gcApp::Instance();
+    gPlayer_Solitaire* player = app->GetPlayer();
+    gcPacks* packs = app->GetPacks();
+    const gcPack* pack = packs ? packs->GetCurrentPack() : nullptr;
+    if (!player || !pack)
+        return;
+    const std::string& name = pack->GetName();
+    const int level = packs->GetCurrentLevel();
+    if (level != pack->GetLevelCount() - 1) {
+        const gPackProgress* record = player->FindPackProgress(name, gPlayer_Solitaire::kCurrent);
+        if (record && !record->GetLevel(level + 1))
+            player->OpenNextLevel(name, gPlayer_Solitaire::kCurrent);
+    }
+    player->SetLastLevel(name, level);
+    const gcPack* next = packs->GetPack(pack->GetIndex() + 1);
+    const gPackProgress* record = player->FindPackProgress(name, gPlayer_Solitaire::kCurrent);
+    if (next && record && record->GetTotalScore() >= pack->GetTargetScore() &&
+        !player->FindPackProgress(next->GetName(), gPlayer_Solitaire::kCurrent))
+        player->OpenPack(next->GetName(), gPlayer_Solitaire::kCurrent);
+}
+
+// ---- trophies ------------------------------------------------------------------
 
 void gcGame::EvaluateTrophies() {
     gcApp* app = gcApp::Instance();
@@ -135,26 +519,15 @@ void gcGame::ShowTrophyGet(KSM::G_TROPHY* trophy) {
     if (!trophy)
         return;
     UpdateScoreCounters();
-    KCWindowManager* windows = gcApp::Instance()->GetWindows();
-    if (!windows)
+    if (!m_windows)
         return;
-    if (auto* popup = dynamic_cast<KITrophyPopup*>(windows->Find("trophy_get"))) {
+    if (auto* popup = dynamic_cast<KITrophyPopup*>(m_windows->Find("trophy_get"))) {
         popup->PushTrophy(trophy);
-        windows->Queue("trophy_get");
+        m_windows->Queue("trophy_get");
     }
 }
 
-void gcGame::UpdateScoreCounters() {
-    gcApp* app = gcApp::Instance();
-    const gPlayer_Solitaire* player = app->GetPlayer();
-    const KCLeaderboardTable* boards = app->GetLeaderboards();
-    if (!player || !boards)
-        return;
-    KSM::KCScoreService& service = KSM::KCScoreService::Instance();
-    service.ReportScore(boards->GetId("money"), player->GetCounter("player_money_counter"));
-    service.ReportScore(boards->GetId("score"),
-                        static_cast<long long>(player->TotalScoreNormal()) + player->TotalScoreHard());
-}
+// ---- counters and options -------------------------------------------------------
 
 void gcGame::ChangeCallback(void* context, const char* key, const KSM::gPlist* list) {
     static_cast<gcGame*>(context)->OnPlayerPropertyChanged(key, list);
@@ -176,9 +549,37 @@ void gcGame::OnMusicChanged() {
         bank->setGroupVolume("music", (player ? player : &m_template)->GetMusicVolume());
 }
 
-void gcGame::OnFullscreenChanged() { gcApp::Instance()->ApplyWindowMode(); }
+void gcGame::OnFullscreenChanged() { OnMainThread(&gcGame::ApplyWindowMode); }
 
-void gcGame::OnCursorChanged() {
+void gcGame::OnCursorChanged() { OnMainThread(&gcGame::ApplyCursor); }
+
+void gcGame::OnMainThread(Change change) {
+    if (KSM::IsMainThread()) {
+        (this->*change)();
+        return;
+    }
+    // The loader thread announces the options when it selects the player:
+    // the window mode (and the settings' "fullscreen", which the letterbox
+    // reads every frame) and the cursor change on the main thread.
+    std::lock_guard<std::mutex> hold(m_queueLock);
+    m_queued.push_back(change);
+}
+
+void gcGame::ApplyQueuedOptions() {
+    if (!KSM::IsMainThread())
+        return;
+    std::vector<Change> changes;
+    {
+        std::lock_guard<std::mutex> hold(m_queueLock);
+        changes.swap(m_queued);
+    }
+    for (Change change : changes)
+        (this->*change)();
+}
+
+void gcGame::ApplyWindowMode() { gcApp::Instance()->ApplyWindowMode(); }
+
+void gcGame::ApplyCursor() {
     gcApp* app = gcApp::Instance();
     if (app->IsMobilePlatform()) {
         m_cursor.SetShown(false);

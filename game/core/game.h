@@ -1,29 +1,33 @@
-// The game controller: the one place through which the engine's frame, input
-// and the screens' command strings reach the game. It owns the tutorial
-// bridge (the bus's first listener), the player template and the game
-// cursor, reacts to the option events, selects and creates players, feeds
-// the trophies and plays sounds by name.
+// The game controller: loads every data file of the game in a fixed order on
+// the loader thread, owns the level in play, the player template, the game
+// cursor, the store items and the tutorial bridge (the bus's first
+// listener), and is the one place through which the engine's frame, input
+// and the screens' command strings reach the game once loading has
+// finished. It reacts to the option events, selects and creates players,
+// starts levels and advances pack progress, feeds the trophies and plays
+// sounds by name.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/data/plist.h"
 #include "engine/render/cursor.h"
+#include "engine/services/ads.h"
+#include "engine/services/store_item.h"
 #include "game/core/game_events.h"
+#include "game/core/gameplay_interface.h"
 #include "game/core/player.h"
 #include "game/core/tutorial.h"
 
 namespace KSM {
 class G_TROPHY;
-}
-
-// What the controller hands the gameplay: every command that begins with
-// "level_". The gameplay implements it and installs itself.
-class KIGameplayCommands {
-public:
-    virtual ~KIGameplayCommands() = default;
-    virtual int OnCommand(const char* command) = 0;
-};
+class KCFontManager;
+class KCLocalization;
+class KCWindowManager;
+}  // namespace KSM
 
 // What the controller asks of the trophy popup window ("trophy_get"); the
 // popup's window class implements it.
@@ -33,19 +37,69 @@ public:
     virtual void PushTrophy(KSM::G_TROPHY* trophy) = 0;
 };
 
-class gcGame : public gOptionsListener {
+class gcGame : public gOptionsListener, public KSM::KIAdDelegate {
 public:
-    // Builds the tutorial bridge first (so that it is the bus's first
-    // listener), then subscribes itself.
+    static constexpr const char* kFontsFile = "data/share/font fonts.xml";
+    static constexpr const char* kStringsFile = "strings.xml";
+    static constexpr const char* kSoundFile = "data/share/main/other sound.xml";
+    static constexpr const char* kEffectsFile = "data/share/fx fx.xml";
+    static constexpr const char* kCursorFile = "data/share/main/other gCursor.xml";
+
+    // The maker of the level in play, asked at the end of Init. The gameplay
+    // registers it before main; null leaves the game without a level.
+    static void SetGameplayMaker(KIGameplay::Maker maker);
+    static KIGameplay::Maker GetGameplayMaker();
+
+    // The tutorial bridge is built (and subscribed) before the controller
+    // subscribes itself, so that it is the bus's first listener.
     gcGame();
     ~gcGame() override;
     gcGame(const gcGame&) = delete;
     gcGame& operator=(const gcGame&) = delete;
 
-    // "level_..." goes to the gameplay; anything else is ignored here. 1.
+    // ---- start-up (loader thread) ----
+    // Every data file in its fixed order. A required file that is missing or
+    // broken ends the program; false when the fonts, trophies, cursor or
+    // window list are refused.
+    bool Init();
+    // The particle systems' and the cursor's resources, then the title
+    // windows' (every window unloaded first). True.
+    bool PreloadTitle();
+    // The level's resources, every tutorial step's and the packs window's.
+    void PreloadGameplay();
+    // "window_background", then "title"; with the ad flag the next ad.
+    void ShowTitle(bool ad);
+    // "folder/file" opened as a level ("/" becomes a blank); on success
+    // every window closed and unloaded and no background. False without a
+    // level in play or when it does not open.
+    bool OpenLevelFile(const std::string& text);
+
+    // ---- every frame (main thread) ----
+    int Update();
+    void Render();
+    // The tutorial's current step, then the windows, then the level. 1.
+    int OnPress(int code);
+    int OnRelease(int code);
+    int OnMouseMove();
+    // Runs the option changes that other threads asked for (window mode and
+    // cursor belong to the main thread).
+    void ApplyQueuedOptions();
+
+    // ---- shutdown (main thread) ----
+    void UnloadGameplay();
+    // Cursor, card faces, particles and windows unloaded, font textures
+    // released; "players.save" and the settings saved.
+    void Shutdown();
+
+    // "level_..." goes to the level in play, "buy..." to the shop; anything
+    // else is ignored. 1.
     int OnCommand(const char* command);
-    void SetGameplay(KIGameplayCommands* gameplay) { m_gameplay = gameplay; }
-    KIGameplayCommands* GetGameplay() const { return m_gameplay; }
+    // Routes the "level_" commands somewhere else than the level in play
+    // (null gives them back to it).
+    void SetGameplay(KIGameplayCommands* gameplay) { m_commands = gameplay; }
+    KIGameplayCommands* GetGameplay() const { return m_commands ? m_commands : m_gameplay.get(); }
+    // The level in play; null before Init's end or without a maker.
+    KIGameplay* GetGameplayController() const { return m_gameplay.get(); }
 
     // A sound of the sound bank's group "sounds"; nothing without a bank.
     void PlaySound(const char* name);
@@ -60,12 +114,29 @@ public:
     // "players.save", then the user's settings file.
     void SaveAll();
 
+    // Opens a level of a pack (an empty pack name keeps the current pack).
+    bool StartLevel(int levelIndex, const std::string& packName);
+    // After a level's result is stored: the next level, the last played
+    // level and the next pack.
+    void AdvanceProgress();
+
     // Reports every counter and progress figure to the trophies, silently.
     void EvaluateTrophies();
     // Queues the popup of a trophy just reached.
     void ShowTrophyGet(KSM::G_TROPHY* trophy);
+
+    // ---- shop and ads ----
+    // The store item of that name for the current player's amount; null
+    // without a player.
+    KSM::KCStoreItem* FindStoreItem(const std::string& name);
+    // "buy", "buy_force", "buy_fail" or "buy_thanks", a blank, an item name.
+    void Buy(const char* command);
     // The player's money counter and total score to the score service.
     void UpdateScoreCounters();
+    void ShowNextAd();
+    void ShowNextInterstitial();
+    const std::vector<int32_t>& GetAdQueue() const { return m_adQueue; }
+    KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
 
     gcTutorialObject* GetTutorialObject() { return &m_tutorialObject; }
     gPlayer_Solitaire* GetPlayerTemplate() { return &m_template; }
@@ -82,8 +153,24 @@ public:
     void OnCursorChanged() override;
 
 private:
+    using Change = void (gcGame::*)();
+    // Runs the change now on the main thread, else queues it for the next
+    // ApplyQueuedOptions.
+    void OnMainThread(Change change);
+    void ApplyWindowMode();
+    void ApplyCursor();
+
     gPlayer_Solitaire m_template;
     KSM::gCursor m_cursor;
+    KSM::KCStoreItemList m_storeItems;  // owned
     gcTutorialObject m_tutorialObject;
-    KIGameplayCommands* m_gameplay = nullptr;  // not owned
+    std::unique_ptr<KIGameplay> m_gameplay;
+    KIGameplayCommands* m_commands = nullptr;  // not owned
+    KSM::KCWindowManager* m_windows = nullptr;
+    KSM::KCFontManager* m_fonts = nullptr;
+    KSM::KCLocalization* m_strings = nullptr;
+    std::vector<int32_t> m_adQueue;
+    std::vector<int32_t> m_interstitialQueue;
+    std::mutex m_queueLock;
+    std::vector<Change> m_queued;
 };

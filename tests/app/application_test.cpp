@@ -18,6 +18,7 @@
 #include "engine/app/core/thread.h"
 #include "engine/base/property_map.h"
 #include "engine/platform/frame_timer.h"
+#include "support/table_names.h"
 
 namespace KSM {
 namespace {
@@ -39,6 +40,14 @@ public:
     std::vector<int32_t> beginAnswers;  // answered in turn, then 1
     size_t nextAnswer = 0;
     uint32_t presentMs = 0;  // what presenting costs on the fake clock
+    // When set, presenting waits for the next vertical blank of a 60 Hz display
+    // whose blanks fall on the whole milliseconds nearest to k / 60 s from here.
+    bool vsync = false;
+    uint32_t vsyncOrigin = 0;
+    uint32_t pumpMs = 0;  // what a pump costs on the fake clock
+    uint32_t stopAtMs = 0;  // when non-zero: the pump that sees this time clears running
+    uint32_t minimisedFrom = 0, minimisedTo = 0;  // begin-frame answers -1 in [from, to)
+    uint32_t lastTickMs = 0;  // clock time of the latest global timer tick
     int stopAfterPumps = -1;  // clears the running flag in that pump
     int pumps = 0;
     bool canRun = true;
@@ -53,20 +62,29 @@ public:
     bool CanRun() override { return canRun; }
     int32_t BeginFrame() override {
         log += 'B';
+        if (gNow >= minimisedFrom && gNow < minimisedTo) return KS_FAILURE;
         return nextAnswer < beginAnswers.size() ? beginAnswers[nextAnswer++] : KS_SUCCESS;
     }
     void EndFrame() override {
         log += 'E';
         gNow += presentMs;
+        if (vsync) {
+            uint32_t k = 0;
+            while (vsyncOrigin + (k * 1000 + 30) / 60 <= gNow) ++k;
+            gNow = vsyncOrigin + (k * 1000 + 30) / 60;
+        }
     }
     void TickFrameTimer() override {
         log += 'T';
         timer.Tick();
+        lastTickMs = gNow;
     }
     void AgeKeys() override { log += 'A'; }
     void PumpMessages() override {
         log += 'P';
+        gNow += pumpMs;
         if (++pumps == stopAfterPumps && app) app->running = false;
+        if (stopAtMs != 0 && gNow >= stopAtMs && app) app->running = false;
     }
     void SetVideoMode(int32_t w, int32_t h, bool fs, bool lb) override { modes.push_back({w, h, fs, lb}); }
     void UpdateSound() override {
@@ -83,6 +101,12 @@ int32_t LogUpdate(uintptr_t) {
 }
 int32_t LogRender(uintptr_t) {
     gDriver->log += 'R';
+    return 1;
+}
+double gRenderedTime = 0.0;  // the frame times OnRender saw, added up
+int32_t SumRender(uintptr_t) {
+    gDriver->log += 'R';
+    gRenderedTime += gFrameTime;
     return 1;
 }
 int gRunStarted = 0;
@@ -281,18 +305,23 @@ TEST_F(LoopTest, ATickWhoseFrameFailedIsRenderedOnTheNextPass) {
     EXPECT_EQ(driver->log, "");
 }
 
-TEST_F(LoopTest, RunRendersAtMostOncePerTickAndCountsSixtyPerSecond) {
+TEST_F(LoopTest, AtSixtyAndSixtyEveryTickIsRenderedOnceWithItsFrameTime) {
+    // A 60 Hz display: every frame time is 16 or 17 ms, as a player's are.
     app->updateRate = 60;
     app->renderRate = 60;
-    driver->presentMs = 16;  // presenting waits for the vertical blank
-    driver->stopAfterPumps = 300;
-    gSleepPassesTime = true;
+    OnRender->function = &SumRender;
+    gRenderedTime = 0.0;
+    driver->vsync = true;
+    driver->vsyncOrigin = gNow;
     const uint32_t start = gNow;
+    driver->stopAtMs = start + 10000;
+    gSleepPassesTime = true;
     app->run();
-    EXPECT_GE(gNow - start, 5000u);  // 300 updates at 60 a second
+    // The pump that stopped the loop came after the last tick.
+    app->renderStep();
     const std::string& log = driver->log;
-    EXPECT_EQ(Count(log, 'T'), 300u);
-    EXPECT_EQ(Count(log, 'U'), 300u);
+    EXPECT_GE(Count(log, 'U'), 600u);
+    EXPECT_EQ(Count(log, 'R'), Count(log, 'U'));
     EXPECT_EQ(Count(log, 'R'), Count(log, 'E'));
     // Between two render callbacks there is always a tick.
     size_t last = log.find('R');
@@ -301,10 +330,65 @@ TEST_F(LoopTest, RunRendersAtMostOncePerTickAndCountsSixtyPerSecond) {
         EXPECT_LT(log.find('T', last), next) << "two renders on one tick at " << next;
         last = next;
     }
-    EXPECT_GE(Count(log, 'R'), 295u);
+    const double driven = (driver->lastTickMs - start) / 1000.0;
+    EXPECT_NEAR(gRenderedTime, driven, 1.0 / 60.0);
     EXPECT_EQ(app->updatesPerSecond, 60);
     EXPECT_EQ(app->framesPerSecond, 60);
 }
+
+// Rates and a minimised stretch: whatever is rendered, the render callback
+// sees all of the game time that the ticks measured.
+struct RenderedTimeCase {
+    const char* name;
+    int32_t updateRate;
+    int32_t renderRate;
+    uint32_t pumpMs;                       // time a pass costs besides sleeping and presenting
+    uint32_t minimisedFrom, minimisedTo;   // ms after the start
+    bool everyTickRendered;
+};
+void PrintTo(const RenderedTimeCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopRenderedTime : public LoopTest, public ::testing::WithParamInterface<RenderedTimeCase> {};
+
+TEST_P(LoopRenderedTime, TheRenderCallbackSeesTheWholeDrivenTime) {
+    const RenderedTimeCase& c = GetParam();
+    app->updateRate = c.updateRate;
+    app->renderRate = c.renderRate;
+    OnRender->function = &SumRender;
+    gRenderedTime = 0.0;
+    driver->vsync = true;
+    driver->vsyncOrigin = gNow;
+    driver->pumpMs = c.pumpMs;
+    const uint32_t start = gNow;
+    if (c.minimisedTo != 0) {
+        driver->minimisedFrom = start + c.minimisedFrom;
+        driver->minimisedTo = start + c.minimisedTo;
+    }
+    driver->stopAtMs = start + 10000;
+    gSleepPassesTime = true;
+    app->run();
+    // The pump that stopped the loop came after the last tick.
+    app->renderStep();
+    const std::string& log = driver->log;
+    const double driven = (driver->lastTickMs - start) / 1000.0;
+    EXPECT_NEAR(gRenderedTime, driven, 1.0 / 60.0);
+    if (c.everyTickRendered) {
+        EXPECT_EQ(Count(log, 'R'), Count(log, 'U'));
+    }
+    if (c.renderRate != 0) {
+        EXPECT_LE(Count(log, 'R'), 10u * static_cast<size_t>(c.renderRate) + 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, LoopRenderedTime,
+    ::testing::Values(RenderedTimeCase{"Update30Render60", 30, 60, 0, 0, 0, true},
+                      RenderedTimeCase{"Update120Render60", 120, 60, 0, 0, 0, false},
+                      RenderedTimeCase{"UncappedUpdatesRender60", 0, 60, 2, 0, 0, false},
+                      RenderedTimeCase{"Update60Render30", 60, 30, 0, 0, 0, false},
+                      RenderedTimeCase{"Update60Render60MinimisedForASecond", 60, 60, 0, 2000, 3000, false},
+                      RenderedTimeCase{"Update60UncappedRenders", 60, 0, 0, 0, 0, true}),
+    table_names::ByPrint());
 
 TEST_F(LoopTest, ClearingRunningWhilePumpingEndsTheLoopBeforeTheRenderStep) {
     app->updateRate = 0;

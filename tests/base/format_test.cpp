@@ -82,6 +82,13 @@ TEST(FormatW, CutOutput) {
     EXPECT_EQ(std::wstring(buf), L"abcd");
     EXPECT_EQ(FormatW(buf, 1, L"a"), -1);
     EXPECT_EQ(buf[0], L'\0');
+    // Full while the format still holds a directive, even one that would
+    // write nothing.
+    EXPECT_EQ(FormatW(buf, 5, L"abcd%s", L""), -1);
+    EXPECT_EQ(std::wstring(buf), L"abcd");
+    EXPECT_EQ(FormatW(buf, 5, L"abcd%%"), -1);
+    EXPECT_EQ(FormatW(buf, 5, L"ab%sd%i", L"c"), -1);
+    EXPECT_EQ(FormatW(buf, 5, L"ab%s", L"cd"), 4);
 
     // A huge width from data is written only as far as the buffer goes.
     EXPECT_EQ(FormatW(buf, 8, L"%999999999i", 1), -1);

@@ -526,21 +526,33 @@ TEST_F(Repository, ReleaseAllCountsWithoutDeleting) {
 TEST_F(Repository, HandlesOutlivedByTheirFactoryAreDroppedQuietly) {
   const std::string group = Folder("outlived", {{"a.png", "IMG a"}, {"s.ogg", "OggS s"}});
   ASSERT_EQ(repository->Load(group), 1);
+  FakeTextures textures;
+  FakeSounds sounds;
   std::set<void*> leftovers;
-  {
-    FakeTextures textures;
-    FakeSounds sounds;
-    leftovers.insert(repository->GetTexture("a.png"));
-    leftovers.insert(repository->GetSound("s.ogg", 2, true));
-    // The device goes first (as at shutdown) and frees its own objects.
-    KSM::SetTextureFactory(nullptr);
-    KSM::SetSoundFactory(nullptr);
-    for (auto& live : textures.live) delete reinterpret_cast<char*>(live.first);
-    for (auto& live : sounds.live) delete reinterpret_cast<char*>(live.first);
-    textures.live.clear();
-    sounds.live.clear();
-  }
-  repository.reset();  // must not call the factories that are gone
+  leftovers.insert(repository->GetTexture("a.png"));
+  leftovers.insert(repository->GetSound("s.ogg", 2, true));
+  // The handles are the factories' own objects, still held.
+  std::set<void*> made;
+  for (auto& live : textures.live) made.insert(live.first);
+  for (auto& live : sounds.live) made.insert(live.first);
+  EXPECT_EQ(leftovers.size(), 2u);
+  EXPECT_EQ(leftovers, made);
+  // The device goes first (as at shutdown): it leaves and frees its own
+  // objects.
+  KSM::SetTextureFactory(nullptr);
+  KSM::SetSoundFactory(nullptr);
+  for (auto& live : textures.live) delete reinterpret_cast<char*>(live.first);
+  for (auto& live : sounds.live) delete reinterpret_cast<char*>(live.first);
+  textures.live.clear();
+  sounds.live.clear();
+  // The devices that come after them never see the leftovers: each would
+  // fail on a handle it did not make.
+  FakeTextures laterTextures;
+  FakeSounds laterSounds;
+  EXPECT_NE(repository->FindById(*leftovers.begin()), nullptr);
+  repository.reset();
+  EXPECT_EQ(textures.released, 0);
+  EXPECT_EQ(laterTextures.released, 0);
 }
 
 TEST_F(Repository, LoaderAndMainThreadShareTheRepository) {

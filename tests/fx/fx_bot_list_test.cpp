@@ -9,6 +9,7 @@
 
 #include "engine/fx/bot_list.h"
 #include "fx_probe.h"
+#include "support/table_names.h"
 
 using fx_test::Joined;
 using fx_test::KCProbe;
@@ -38,6 +39,8 @@ struct UpdateCase {
     const char* log;    // what one update pass sends and deletes
     const char* order;  // the list after the pass
 };
+
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.title; }
 
 class FxBotListUpdate : public testing::TestWithParam<UpdateCase> {};
 
@@ -84,12 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"every object finishes",
                    {{"a", 0, 1, -113}, {"b", 0, 1, -113}},
                    "a:1 ~a b:1 ~b", ""}),
-    [](const testing::TestParamInfo<UpdateCase>& info) {
-        std::string name;
-        for (const char* p = info.param.title; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-        return name;
-    });
+    table_names::ByPrint());
 
 TEST(FxBotList, ObjectsAppendedDuringThePassAreTickedInIt) {
     Log log;

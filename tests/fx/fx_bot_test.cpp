@@ -310,9 +310,11 @@ TEST(FxBotFactories, ReadTheirKeys) {
     EXPECT_FLOAT_EQ(target.position.x, 110.0f);
     delete loop;
 
+    // A delay other than the default shows that the key was read.
+    description.SetString("delay", "0.25");
     KSM::KCBot_Animation* animation = KSM::CreateBotAnimation(description, nullptr);
     ASSERT_NE(animation, nullptr);
-    EXPECT_EQ(animation->GetDelay(), 0.0f);
+    EXPECT_FLOAT_EQ(animation->GetDelay(), 0.25f);
     delete animation;
 }
 

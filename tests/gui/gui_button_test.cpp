@@ -10,6 +10,7 @@
 #include "engine/gui/button.h"
 #include "engine/render/mesh.h"
 #include "gui_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using sprite_test::Name;
@@ -112,6 +113,7 @@ struct Scenario {
     std::vector<Act> acts;
     std::vector<std::string> hooks;
 };
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class GuiButton5Scenarios : public GuiButtonTest, public ::testing::WithParamInterface<Scenario> {
 protected:
@@ -184,12 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"press outside, move in, release",
                  {MoveTo(400, 400, 0, 0), Do(Act::LeftDown, 0, 0), MoveTo(200, 100, 3, 1), Do(Act::LeftUp, 0, 1)},
                  {"enter"}}),
-    [](const ::testing::TestParamInfo<Scenario>& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    table_names::ByPrint());
 
 TEST_F(GuiButtonTest, FiveFrameStripShowsTheFrameOfTheState) {
     KC_GUI_BUTTON5* b = AddButton5();
@@ -392,12 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {MoveTo(475, 300, 0, 0), Do(Act::LeftDown, 0, 0), Do(Act::LeftUp, 0, 0), MoveTo(500, 315, 0, 0),
                   Do(Act::LeftDown, 0, 0), Do(Act::LeftUp, 0, 0), MoveTo(524, 314, 0, 0), Do(Act::LeftDown, 7, 2)},
                  {"press"}}),
-    [](const ::testing::TestParamInfo<Scenario>& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    table_names::ByPrint());
 
 TEST_F(GuiButtonTest, TwoFrameStripHalvesTheWidthInIntegers) {
     KC_GUI_BUTTON2* b = AddButton2();

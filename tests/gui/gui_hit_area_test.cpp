@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/gui/hit_area.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 
@@ -18,6 +19,7 @@ struct HitCase {
     float x, y;
     bool inside;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.what; }
 
 // Every area sits at (100, 100) with its pivot at the centre of the frame,
 // as the widgets place it; the position comes half from a parent.
@@ -65,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"circle radius not scaled", 1, 10, 0, 3, 0, 115, 100, false},
         HitCase{"none", 0, 40, 20, 1, 0, 100, 100, false},
         HitCase{"unknown type", 3, 40, 20, 1, 0, 100, 100, false},
-        HitCase{"negative type", -1, 40, 20, 1, 0, 100, 100, false}));
+        HitCase{"negative type", -1, 40, 20, 1, 0, 100, 100, false}),
+    table_names::ByPrint());
 
 TEST(GuiHitArea, WithoutATransformNothingIsInside) {
     KCHitArea area;

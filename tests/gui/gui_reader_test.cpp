@@ -14,6 +14,7 @@
 #include "engine/gui/gui_reader.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 
@@ -69,6 +70,7 @@ struct ElementCase {
     int32_t type;  // -1: no widget
     int32_t id;
 };
+void PrintTo(const ElementCase& c, std::ostream* os) { *os << c.xml; }
 
 class GuiReaderElements : public ::testing::TestWithParam<ElementCase> {};
 
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"<BUTTON ID='1' TEXTURE='b.png'/>", -1, 0},
         ElementCase{"<LABEL ID='1' FONT='f' FONT_TEXTURE='t'/>", -1, 0},
         ElementCase{"<BUTTON55 ID='1' TEXTURE='b.png'/>", -1, 0},
-        ElementCase{"<CONTEXT/>", -1, 0}));
+        ElementCase{"<CONTEXT/>", -1, 0}),
+    table_names::ByPrint());
 
 TEST(GuiReader, TheClassMatchesTheElement) {
     EXPECT_NE(dynamic_cast<KC_GUI_BUTTON2*>(Create("<BUTTON2 ID='1' TEXTURE='t'/>").get()), nullptr);
@@ -150,6 +153,14 @@ struct FlagCase {
     const char* value;
     bool on;
 };
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << "value ";
+    if (!*c.value) *os << "(empty)";
+    for (const char* p = c.value; *p; ++p) {
+        if (*p == ' ') *os << "(blank)";
+        else *os << *p;
+    }
+}
 
 class GuiReaderFlags : public ::testing::TestWithParam<FlagCase> {};
 
@@ -176,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Values, GuiReaderFlags,
                                            FlagCase{"yes", true}, FlagCase{"Y", true}, FlagCase{"t", true},
                                            FlagCase{"0", false}, FlagCase{"false", false},
                                            FlagCase{"no", false}, FlagCase{"", false},
-                                           FlagCase{" 1", false}, FlagCase{"off", false}));
+                                           FlagCase{" 1", false}, FlagCase{"off", false}),
+                         table_names::ByPrint());
 
 TEST(GuiReader, WithoutEnableAButtonStaysEnabled) {
     auto b = Create("<BUTTON5 ID='1' TEXTURE='t'/>");

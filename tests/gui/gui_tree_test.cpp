@@ -10,6 +10,7 @@
 #include "engine/gui/gui_object.h"
 #include "engine/gui/label.h"
 #include "gui_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using gui_test::KCProbe;
@@ -100,6 +101,7 @@ struct FocusCase {
     int32_t code;
     bool takesFocus;
 };
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.walk << " with code " << c.code; }
 
 class GuiTreeFocus : public ::testing::TestWithParam<FocusCase> {};
 
@@ -136,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, GuiTreeFocus,
                          ::testing::Values(FocusCase{"down", 7, true}, FocusCase{"up", 8, true},
                                            FocusCase{"down", 2, true}, FocusCase{"up", 11, true},
                                            FocusCase{"move", 3, false}, FocusCase{"move", 4, false},
-                                           FocusCase{"down", 9, false}, FocusCase{"up", 10, false}));
+                                           FocusCase{"down", 9, false}, FocusCase{"up", 10, false}),
+                         table_names::ByPrint());
 
 TEST(GuiTree, FocusOnAnEmptyTreeStartsCleared) {
     Tree t;

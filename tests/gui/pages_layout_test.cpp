@@ -346,6 +346,31 @@ TEST(PagesTurns, SlideAtFifteenHundredPixelsPerSecondThenFollow) {
     gFrameTime = 0.0f;
 }
 
+// An item added while a later page is shown: page 0 keeps its stop and stays
+// reachable, and every other stop is one turn offset further on.
+TEST(PagesTurns, AnItemAddedOnALaterPageKeepsEveryStop) {
+    Loaded l("<pages cols='1' rows='1' pos='512 384'>" + Items(2) + "</pages>");
+    KCPages& p = l.pages;
+    ASSERT_TRUE(p.NextPage());
+    pages_test::Settle(p);
+    ASSERT_EQ(p.GetCurrentPage(), 1u);
+    ASSERT_TRUE(p.AddItem(new KCPagesItem(2)));
+    const std::vector<KS_TRANSFORM>& stops = p.GetSlideEffect().GetPageStops();
+    ASSERT_EQ(stops.size(), 3u);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(stops[i].position.x, 512.0f - 1024.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(stops[i].position.y, 384.0f);
+    }
+    ASSERT_TRUE(p.PreviousPage());
+    pages_test::Settle(p);
+    EXPECT_EQ(p.GetCurrentPage(), 0u);
+    EXPECT_FLOAT_EQ(p.GetTransform()->position.x, 512.0f);
+    // Page 0's item is back in the middle of the screen.
+    EXPECT_FLOAT_EQ(p.ItemAt(0)->GetTransform()->GetWorld().position.x, 512.0f);
+    gFrameTime = 0.0f;
+}
+
 TEST(PagesTurns, MomentalTurnsAreInstantAndStayFinite) {
     // Even a tick of no time puts the pages on the stop without dividing by zero.
     for (float frameTime : {0.0f, 0.016f}) {

@@ -7,6 +7,7 @@
 
 #include "engine/gui/checkbox.h"
 #include "widget_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using widget_test::HookNames;
@@ -49,6 +50,8 @@ struct BoxCase {
     std::vector<std::string> hooks;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
 class WidgetCheckboxScript : public WidgetCheckboxTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(WidgetCheckboxScript, StatesEventsAndCallbacks) {
@@ -89,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"a release without a press", false, {In(), Up()}, false, 1, {"move:7:3"}, {"enter"}},
         BoxCase{"a press beside the box", false, {Out(), Down(), Up()}, false, 0, {}, {}},
         BoxCase{"the edge of the frame is outside", false, {{Act::Move, 210, 100}, Down(), Up()}, false, 0, {},
-                {}}));
+                {}}),
+    table_names::ByPrint());
 
 TEST_F(WidgetCheckboxTest, TakesNoInputAndNoSizeBeforeItsFirstLoad) {
     KC_GUI_CHECKBOX5* box = AddBox(false);

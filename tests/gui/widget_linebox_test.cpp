@@ -12,6 +12,7 @@
 #include "engine/gui/gui_reader.h"
 #include "engine/gui/linebox.h"
 #include "widget_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using widget_test::Name;
@@ -59,6 +60,8 @@ struct LimitCase {
     std::wstring text;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class WidgetLineboxLimits : public WidgetLineboxTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(WidgetLineboxLimits, TypingNeverBreaksALimit) {
@@ -88,13 +91,28 @@ INSTANTIATE_TEST_SUITE_P(
         // 140 + 2 x 30 would reach the input width: W is refused though it
         // would fit, while a narrow letter still goes in.
         LimitCase{"a wide character needs twice its advance", 0, 0, L"", "abcdefghijklmnWa",
-                  L"abcdefghijklmna"}));
+                  L"abcdefghijklmna"}),
+    table_names::ByPrint());
 
 struct EditCase {
     std::string keys;
     std::wstring text;
     uint32_t caret;
 };
+
+// The keys in words: "<" left, ">" right, "#" backspace, "~" delete.
+void PrintTo(const EditCase& c, std::ostream* os) {
+    std::string words;
+    bool typing = false;
+    for (char k : c.keys) {
+        const char* key = k == '<' ? "left" : k == '>' ? "right" : k == '#' ? "backspace" : k == '~' ? "delete" : nullptr;
+        if (!words.empty() && (key || !typing)) words += ' ';
+        if (key) words += key;
+        else words += k;
+        typing = key == nullptr;
+    }
+    *os << words;
+}
 
 class WidgetLineboxEdits : public WidgetLineboxTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -112,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WidgetLineboxEdits,
                                            EditCase{"abc<<#", L"bc", 0}, EditCase{"abc<<##", L"bc", 0},
                                            EditCase{"abc~", L"abc", 3}, EditCase{"abc>", L"abc", 3},
                                            EditCase{"abc<~", L"ab", 2}, EditCase{"abc<<<x", L"xabc", 1},
-                                           EditCase{"abc<<<<>y", L"aybc", 2}, EditCase{"ab#c", L"ac", 2}));
+                                           EditCase{"abc<<<<>y", L"aybc", 2}, EditCase{"ab#c", L"ac", 2}),
+    table_names::ByPrint());
 
 TEST_F(WidgetLineboxTest, OnlyAFocusedLineTakesKeys) {
     KC_GUI_LINEBOX* line = AddFocusedLine();

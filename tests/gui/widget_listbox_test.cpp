@@ -11,6 +11,7 @@
 #include "engine/gui/gui_reader.h"
 #include "engine/gui/listbox.h"
 #include "widget_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using widget_test::Name;
@@ -46,6 +47,7 @@ struct ListCase {
     int32_t selected;
     std::vector<std::string> reports;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class WidgetListboxScript : public WidgetListboxTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -87,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"only the left button selects", 5, -1, {{Do::RightClick, 320}}, 0, {}},
         ListCase{"a click beside the list", 5, -1, {{Do::Click, 350}}, 0, {}},
         ListCase{"no rows to draw: a click selects nothing", 5, 0, {{Do::Click, 320}}, 0, {}},
-        ListCase{"more rows than pixels: a click selects nothing", 5, 200, {{Do::Click, 320}}, 0, {}}));
+        ListCase{"more rows than pixels: a click selects nothing", 5, 200, {{Do::Click, 320}}, 0, {}}),
+    table_names::ByPrint());
 
 TEST_F(WidgetListboxTest, DrawsTheFirstRowsOnlyAndMarksTheSelectedOne) {
     KC_GUI_LISTBOX* list = Add(MakeList(5), false);

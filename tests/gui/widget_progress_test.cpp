@@ -2,6 +2,8 @@
 // the bar's growth over its back and the frames of the animation bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/gui/gui_reader.h"
 #include "engine/gui/progress_bar.h"
 #include "widget_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using widget_test::Name;
@@ -32,6 +35,14 @@ struct PercentCase {
     int filledProgressBar;  // times the record ran
     int filledAnimationBar;
 };
+
+void PrintTo(const PercentCase& c, std::ostream* os) {
+    *os << "percents";
+    for (float p : c.percents) {
+        if (std::isnan(p)) *os << " nan";
+        else *os << " " << (p < 0.0f ? "minus " : "") << std::fabs(p);
+    }
+}
 
 class WidgetPercent : public ::testing::TestWithParam<PercentCase> {};
 
@@ -71,13 +82,18 @@ INSTANTIATE_TEST_SUITE_P(Table, WidgetPercent,
                                            PercentCase{{99.0f, 100.0f, 100.0f, 250.0f}, 1.0f, true, 1, 1},
                                            PercentCase{{99.0f, 100.0f, 30.0f, 100.0f}, 1.0f, true, 2, 2},
                                            PercentCase{{100.0f, 0.0f, 100.0f}, 1.0f, true, 1, 2},
-                                           PercentCase{{std::nanf("")}, 0.0f, false, 0, 0}));
+                                           PercentCase{{std::nanf("")}, 0.0f, false, 0, 0}),
+    table_names::ByPrint());
 
 struct FrameCase {
     int32_t columns, rows, frames;
     float percent;
     int32_t frame;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.columns << " by " << c.rows << " grid of " << c.frames << " frames at " << c.percent << " percent";
+}
 
 class WidgetAnimationFrames : public ::testing::TestWithParam<FrameCase> {};
 
@@ -96,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WidgetAnimationFrames,
                                            // Counts of 0 or less from data count as 1.
                                            FrameCase{0, 2, 8, 100.0f, 7}, FrameCase{4, -3, 8, 100.0f, 7},
                                            FrameCase{4, 2, 0, 100.0f, 0}, FrameCase{4, 2, -5, 100.0f, 0},
-                                           FrameCase{0, 0, 0, 60.0f, 0}));
+                                           FrameCase{0, 0, 0, 60.0f, 0}),
+    table_names::ByPrint());
 
 // --- with textures ---------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "engine/gui/panel.h"
 #include "engine/gui/progress_bar.h"
 #include "engine/gui/slider.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 
@@ -30,6 +31,8 @@ struct ElementCase {
     int32_t type;
     int32_t id;
 };
+
+void PrintTo(const ElementCase& c, std::ostream* os) { *os << c.xml; }
 
 class WidgetReaderElements : public ::testing::TestWithParam<ElementCase> {};
 
@@ -77,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"<slider13 ID='11' TEXTURE='t' START='0 0' END='100 0'/>", &IsA<KC_GUI_SLIDER13>, 11, 11},
         ElementCase{"<SLIDER13 ID='11' TEXTURE='t' END='100 0'/>", nullptr, 0, 0},
         ElementCase{"<SIMPLESLIDER ID='12' PROGRESS='p' RUNNER='r'/>", &IsA<KC_GUI_SIMPLE_SLIDER>, 0, 12},
-        ElementCase{"<SIMPLESLIDER ID='12' PROGRESS='p'/>", nullptr, 0, 0}));
+        ElementCase{"<SIMPLESLIDER ID='12' PROGRESS='p'/>", nullptr, 0, 0}),
+    table_names::ByPrint());
 
 TEST(WidgetReader, SliderKeysAndTheirDefaults) {
     pugi::xml_document doc;

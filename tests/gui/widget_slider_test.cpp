@@ -14,6 +14,7 @@
 #include "engine/gui/gui_reader.h"
 #include "engine/gui/slider.h"
 #include "widget_fixture.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 using widget_test::Name;
@@ -101,6 +102,10 @@ struct DragCase {
     float knobAfterRelease;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << (*c.extra ? c.extra : "defaults") << " dragged to " << c.x << " " << c.y;
+}
+
 class WidgetSliderDrag : public WidgetSliderTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(WidgetSliderDrag, TheKnobSnapsTheValueToWholeSteps) {
@@ -131,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"STEP='0.5'", 274, 300, 41.0f, 274.0f, 271.2f},  // no snapping
                       DragCase{"STEP='10'", 274, 300, 40.0f, 274.0f, 268.0f},
                       // Equal minimum and maximum: the knob stays at the start.
-                      DragCase{"MIN='50' MAX='50' VALUE='70'", 300, 300, 50.0f, 140.0f, 140.0f}));
+                      DragCase{"MIN='50' MAX='50' VALUE='70'", 300, 300, 50.0f, 140.0f, 140.0f}),
+    table_names::ByPrint());
 
 TEST_F(WidgetSliderTest, LeavingTheAreaEndsTheDrag) {
     KC_GUI_SLIDER12* slider = Horizontal("VALUE='50'");
@@ -256,6 +262,8 @@ struct RunnerCase {
     float runner;
 };
 
+void PrintTo(const RunnerCase& c, std::ostream* os) { *os << "pointer at " << c.x; }
+
 class WidgetSimpleSliderDrag : public WidgetSimpleSliderTest, public ::testing::WithParamInterface<RunnerCase> {};
 
 TEST_P(WidgetSimpleSliderDrag, TheRunnerFollowsThePointerWithinItsTravel) {
@@ -274,7 +282,8 @@ TEST_P(WidgetSimpleSliderDrag, TheRunnerFollowsThePointerWithinItsTravel) {
 INSTANTIATE_TEST_SUITE_P(Table, WidgetSimpleSliderDrag,
                          ::testing::Values(RunnerCase{300, 0.5f, 300.0f}, RunnerCase{255, 0.25f, 255.0f},
                                            RunnerCase{100, 0.0f, 210.0f}, RunnerCase{999, 1.0f, 390.0f},
-                                           RunnerCase{390, 1.0f, 390.0f}));
+                                           RunnerCase{390, 1.0f, 390.0f}),
+    table_names::ByPrint());
 
 TEST_F(WidgetSimpleSliderTest, APressOnTheTrackBesideTheRunnerDoesNotDrag) {
     KC_GUI_SIMPLE_SLIDER* s = AddSlider();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,11 +233,125 @@ TEST_F(WindowManagerTest, AClosingWindowStaysUntilItsHideEndsAndTheWalkStopsTher
     Frames(3, 0.125f);
     EXPECT_EQ(manager->FindOpen("slow"), slow);
     EXPECT_TRUE(recorder.TakeReports().empty());
-    // Opening it while it hides changes nothing.
-    EXPECT_EQ(manager->Open("slow"), slow);
     Frame(0.125f);
     EXPECT_EQ(manager->FindOpen("slow"), nullptr);
     EXPECT_EQ(recorder.TakeReports(), (Log{"close.slow"}));
+}
+
+// A screen change through a black screen that starts while the black screen
+// still fades out: the open waits for the end of the hide, and the black
+// screen's shown callback opens the next screen.
+TEST_F(WindowManagerTest, AnOpenDuringTheHideOpensTheWindowWhenTheHideEnds) {
+    KCProbeWindow* black =
+        LoadProbe("black", "_typeOpen='SH_FADE' _typeClose='SH_FADE' _timeShow='0.25' _timeHide='0.5'");
+    LoadProbe("next", "_typeOpen='X'");
+    black->SetCallback(KW_SHOWN, manager.get(), [](void* m) { static_cast<KCWindowManager*>(m)->Open("next"); });
+    manager->Open("black");
+    Frames(3, 0.125f);  // shown: "next" opens
+    ASSERT_NE(manager->FindOpen("next"), nullptr);
+    manager->Close("next", true);
+    Frame(0.125f);
+    manager->Close("black");
+    Frame(0.125f);
+    recorder.TakeReports();
+
+    EXPECT_EQ(manager->Open("black"), black);  // while it fades out
+    black->Take();
+    Frames(2, 0.125f);  // the hide keeps running
+    EXPECT_TRUE(recorder.TakeReports().empty());
+    Frame(0.125f);  // the hide ends: it leaves, then opens again
+    EXPECT_EQ(recorder.TakeReports(), (Log{"close.black", "open.black"}));
+    EXPECT_EQ(black->Take({"black:OnHidden", "black:OnShowBegin"}), (Log{"black:OnHidden", "black:OnShowBegin"}));
+    EXPECT_EQ(manager->FindOpen("black"), black);
+    Frames(3, 0.125f);
+    EXPECT_EQ(recorder.TakeReports(), (Log{"open.next"}));
+    EXPECT_NE(manager->FindOpen("next"), nullptr);
+}
+
+// A close, CloseAll or UnloadAll before the hide ends takes the open back.
+TEST_F(WindowManagerTest, ACloseBeforeTheHideEndsCancelsTheOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(KCWindowManager&)> cancel;
+    };
+    const Case cases[] = {
+        {"Close", [](KCWindowManager& m) { m.Close("slow"); }},
+        {"CloseAll", [](KCWindowManager& m) { m.CloseAll(); }},
+        {"UnloadAll", [](KCWindowManager& m) { m.UnloadAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->DeleteAll();
+        KCProbeWindow* slow = LoadProbe("slow", "_typeOpen='X' _timeHide='0.5'");
+        manager->Open("slow");
+        Frame(0.125f);
+        manager->Close("slow");
+        Frame(0.125f);
+        recorder.TakeReports();
+        manager->Open("slow");
+        c.cancel(*manager);
+        Frames(4, 0.125f);
+        EXPECT_EQ(recorder.TakeReports(), (Log{"close.slow"}));
+        EXPECT_FALSE(slow->IsOpen());
+        EXPECT_EQ(manager->FindOpen("slow"), nullptr);
+    }
+}
+
+// Queued while it hides, a window opens once, from the queue, when its hide
+// ends; the queue then waits for it as for any front window.
+TEST_F(WindowManagerTest, AWindowQueuedWhileItHidesOpensOnceFromTheQueue) {
+    KCProbeWindow* first = LoadProbe("first", "_typeOpen='X' _timeHide='0.25'");
+    LoadProbe("second", "_typeOpen='X'");
+    manager->Open("first");
+    Frame(0.125f);
+    manager->Close("first");
+    recorder.TakeReports();
+    EXPECT_EQ(manager->Open("first"), first);  // remembered as well: still one open
+    EXPECT_EQ(manager->Queue("first"), first);
+    EXPECT_EQ(manager->Queue("second"), manager->Find("second"));
+    Frames(2, 0.125f);
+    EXPECT_EQ(recorder.TakeReports(), (Log{"close.first", "open.first"}));
+    EXPECT_EQ(OpenNames(), (std::vector<std::string>{"first"}));
+    EXPECT_EQ(manager->GetQueue().size(), 2u);
+    Frames(4, 0.125f);
+    EXPECT_TRUE(recorder.TakeReports().empty());
+    manager->Close("first");
+    Frames(3, 0.125f);
+    EXPECT_EQ(recorder.TakeReports(), (Log{"close.first", "open.second"}));
+    EXPECT_EQ(OpenNames(), (std::vector<std::string>{"second"}));
+}
+
+// CloseAll also closes the windows opened earlier in the same walk, which are
+// shown but not on the stack yet.
+TEST_F(WindowManagerTest, CloseAllClosesWindowsOpenedInTheSameWalk) {
+    auto windows = LoadAll({{"screen", 0, false, true}, {"dialog", 1, false, false}});
+    manager->Open("screen", true);
+    Frame(0.1f);
+    windows[0]->SetGuiEventCallback(KS_GUI_CLICK, manager.get(), [](void* m, int32_t) {
+        auto* manager = static_cast<KCWindowManager*>(m);
+        manager->Open("dialog", true);
+        manager->CloseAll(true);
+    });
+    EXPECT_TRUE(manager->OnRelease(1));
+    EXPECT_FALSE(windows[1]->IsOpen());  // it never appeared: gone at once
+    Frames(3, 0.1f);
+    EXPECT_FALSE(windows[0]->IsOpen());
+    EXPECT_FALSE(windows[1]->IsOpen());
+    EXPECT_TRUE(OpenNames().empty());
+}
+
+// Closed before its show's delay ran out, a window never appeared: it is gone
+// at the next update, with its close report.
+TEST_F(WindowManagerTest, AWindowClosedBeforeItAppearedLeavesAtTheNextUpdate) {
+    KCProbeWindow* late = LoadProbe("late", "_delayShow='0.5'");
+    manager->Open("late");
+    Frame(0.125f);
+    recorder.TakeReports();
+    manager->Close("late");
+    EXPECT_FALSE(late->IsOpen());
+    Frame(0.125f);
+    EXPECT_EQ(recorder.TakeReports(), (Log{"close.late"}));
+    EXPECT_TRUE(OpenNames().empty());
 }
 
 TEST_F(WindowManagerTest, QueuedWindowsShowOneAfterAnother) {
@@ -352,9 +467,17 @@ TEST_F(WindowManagerTest, UnknownNamesGiveNullAndReportNothing) {
     EXPECT_EQ(manager->OpenConfirm("known", nullptr, nullptr), nullptr);  // no confirm window
     EXPECT_EQ(manager->FindOpen("known"), manager->Find("known"));        // but it did open
     EXPECT_EQ(recorder.TakeReports(), (Log{"open.known"}));
+    // Unknown names change nothing in the known window either.
+    auto* known = dynamic_cast<KCProbeWindow*>(manager->Find("known"));
+    ASSERT_NE(known, nullptr);
+    known->Take();
     manager->Unload("unknown");
     manager->Refresh("unknown");
     manager->Prepare("unknown");
+    EXPECT_TRUE(known->IsLoaded());
+    EXPECT_TRUE(known->Take().empty());
+    EXPECT_EQ(manager->GetWindows().size(), 1u);
+    EXPECT_TRUE(recorder.TakeReports().empty());
 }
 
 TEST_F(WindowManagerTest, ResourcesAndRefresh) {

@@ -201,6 +201,44 @@ TEST_F(WindowShow, AHideCutsAShortShowWithoutItsShownReport) {
     EXPECT_EQ(w->Take({"w:OnHidden"}), (Log{"w:OnHidden"}));
 }
 
+// Hidden before its show's delay has run out (or before its first frame),
+// a window never appeared: it disappears at once with the hide's hooks and
+// callbacks, and no effect moves it across the screen.
+TEST_F(WindowShow, AWindowHiddenBeforeItAppearedDisappearsAtOnce) {
+    struct Case {
+        const char* name;
+        const char* xml;
+        bool instant;
+        int ticks;  // frames of 1/8 s between the show and the hide
+    };
+    const Case cases[] = {
+        {"instant show within its delay", "<window _name='w' _delayShow='0.5'/>", true, 2},
+        {"moving show within its delay", "<window _name='w' _delayShow='0.5'/>", false, 3},
+        {"instant show before its first frame", "<window _name='w'/>", true, 0},
+        {"moving show before its first frame", "<window _name='w' _typeClose='SH_MOVE_UP'/>", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = Parse(c.xml);
+        w->Show(c.instant);
+        for (int i = 0; i < c.ticks; ++i) EXPECT_EQ(Tick(*w), 2);
+        w->Take();
+        w->Hide();
+        EXPECT_EQ(w->Take(kTransitions),
+                  (Log{"w:OnHideBegin", "w:cb3", "w:OnHideStarted", "w:cb4", "w:OnHidden", "w:cb5"}));
+        EXPECT_TRUE(w->IsHidden());
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_FALSE(w->IsInTransition());
+        EXPECT_EQ(w->GetEffectBots().Size(), 0u);
+        EXPECT_FLOAT_EQ(w->GetTransform()->position.y, w->GetOpenFrom().position.y);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(Tick(*w), 0);
+            EXPECT_FLOAT_EQ(w->GetTransform()->position.y, w->GetOpenFrom().position.y);
+        }
+        EXPECT_TRUE(w->Take(kTransitions).empty());
+    }
+}
+
 TEST_F(WindowShow, ShowingAgainFromTheHiddenCallback) {
     auto w = Parse("<window _name='w' _timeHide='0.125'/>");
     w->SetCallback(KW_HIDDEN, w.get(), [](void* self) {

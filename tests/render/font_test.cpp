@@ -434,7 +434,7 @@ TEST_F(FontList, AMissingFontFileEndsTheProgram) {
         KCFontManager manager;
         manager.Load(list.child("fonts"));
       },
-      ::testing::ExitedWithCode(255), "");
+      ::testing::ExitedWithCode(255), "Ошибка загрузки \"[^\"]*missing.xml\"\\.");
 }
 
 TEST_F(FontList, FontReferences) {

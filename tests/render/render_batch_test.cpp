@@ -63,6 +63,35 @@ TEST_F(RenderBatchTest, IndicesOfLaterMeshesAreShiftedByTheBatchBase) {
     EXPECT_EQ(std::vector<uint16_t>(device->indices.begin(), device->indices.begin() + 12), expected);
 }
 
+// A mesh without indices shares a batch with indexed ones: its triangles get
+// the indices 0, 1, 2 ... from where it lands, and none is lost whichever
+// comes first.
+TEST_F(RenderBatchTest, AMeshWithoutIndicesDrawsAllItsTrianglesBesideIndexedOnes) {
+    KS_VERTEX tri[3];
+    const KS_RENDER_STATE key(kSpriteKey);
+    struct Order {
+        const char* name;
+        bool unindexedFirst;
+        std::vector<uint16_t> indices;
+    };
+    const Order orders[] = {
+        {"unindexed first", true, {0, 1, 2, 3, 4, 5, 5, 4, 6}},
+        {"indexed first", false, {0, 1, 2, 2, 1, 3, 4, 5, 6}},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        device->primitives = 0;
+        if (order.unindexedFirst) render.DrawTriangles(tri, texA, &key, 3, nullptr, 0);
+        quad.Draw(render, texA, kSpriteKey);
+        if (!order.unindexedFirst) render.DrawTriangles(tri, texA, &key, 3, nullptr, 0);
+        EXPECT_EQ(render.GetBatchVertexCount(), 7);
+        EXPECT_EQ(render.GetBatchIndexCount(), 9);
+        EXPECT_EQ(std::vector<uint16_t>(device->indices.begin(), device->indices.begin() + 9), order.indices);
+        render.Flush();
+        EXPECT_EQ(device->primitives, 3);  // the quad's two triangles and the lone one
+    }
+}
+
 TEST_F(RenderBatchTest, TwoThousandFortyEightQuadsFitOneBatchAndTheNextFlushes) {
     for (int i = 0; i < 2048; ++i) quad.Draw(render, texA, kSpriteKey);
     EXPECT_EQ(render.GetBatches(), 0);
@@ -159,6 +188,19 @@ TEST_F(RenderBatchTest, TheDefaultTextureAndNoTextureCannotBeReleased) {
     EXPECT_EQ(render.ReleaseTexture(def), -1);
     EXPECT_EQ(render.ReleaseTexture(nullptr), -1);
     EXPECT_TRUE(render.OwnsTexture(def));
+}
+
+// The record release behind ReleaseTexture: 1 for a record of the table,
+// which goes with its device texture; -1 for one that is not there.
+TEST_F(RenderBatchTest, ReleaseTextureRecordTakesOnlyRecordsOfTheTable) {
+    const int released = device->texturesReleased;
+    EXPECT_EQ(render.ReleaseTextureRecord(texB), 1);
+    EXPECT_FALSE(render.OwnsTexture(texB));
+    EXPECT_EQ(device->texturesReleased, released + 1);
+    EXPECT_EQ(render.ReleaseTextureRecord(texB), -1);
+    EXPECT_EQ(render.ReleaseTextureRecord(nullptr), -1);
+    EXPECT_EQ(device->texturesReleased, released + 1);
+    EXPECT_TRUE(render.OwnsTexture(texA));
 }
 
 TEST_F(RenderBatchTest, FrameProtocolAnswers) {

@@ -28,6 +28,7 @@ public:
     // What happened.
     std::vector<std::string> log;  // state calls, in order
     int creates = 0, resets = 0, bufferCreations = 0, draws = 0;
+    int primitives = 0;  // primitives of every draw, added up
     int texturesMade = 0, texturesReleased = 0;
     KSM::KCDeviceTexture* bound = nullptr;
 
@@ -96,8 +97,14 @@ public:
     void SetDefaultStates() override {}
     void SetTexture(KSM::KCDeviceTexture* texture) override { bound = texture; }
 
-    void DrawIndexed(KSM::KE_PRIMITIVE, int, int) override { ++draws; }
-    void Draw(KSM::KE_PRIMITIVE, int) override { ++draws; }
+    void DrawIndexed(KSM::KE_PRIMITIVE, int, int count) override {
+        ++draws;
+        primitives += count;
+    }
+    void Draw(KSM::KE_PRIMITIVE, int count) override {
+        ++draws;
+        primitives += count;
+    }
 
     KSM::KCDeviceTexture* CreateTexture(int width, int height) override {
         auto* t = new KCFakeDeviceTexture;

@@ -17,6 +17,7 @@
 #include "engine/sound/sound_bank.h"
 #include "engine/sound/sound_device.h"
 #include "sound_support.h"
+#include "support/table_names.h"
 
 namespace KSM {
 namespace {
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Tones, SoundOutput,
                                            LengthCase{1, true, 33075},
                                            LengthCase{2, false, 33075},   // 2.76 chunks
                                            LengthCase{1, false, 33075},   // 1.38 chunks
-                                           LengthCase{2, false, 8000}));  // less than one chunk
+                                           LengthCase{2, false, 8000}),  // less than one chunk
+                         table_names::ByPrint());
 
 TEST(SoundOutputAgain, AStreamPlayedTwiceComesOutTwiceWhole) {
     KSM_RUN_IN(Mode::Wave);

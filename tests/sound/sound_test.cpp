@@ -13,6 +13,7 @@
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_device.h"
 #include "sound_support.h"
+#include "support/table_names.h"
 
 namespace KSM {
 namespace {
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{2, false, 30000, 44100, 48000, 48000, 2, AL_FORMAT_STEREO16},
                       DecodeCase{1, false, 30000, 44100, 48000, 12000, 2, AL_FORMAT_MONO16},
                       // Shorter than one chunk: one buffer holds it all.
-                      DecodeCase{2, false, 5000, 44100, 48000, 0, 1, AL_FORMAT_STEREO16}));
+                      DecodeCase{2, false, 5000, 44100, 48000, 0, 1, AL_FORMAT_STEREO16}),
+    table_names::ByPrint());
 
 TEST(Sound, PlayingAgainWhilePlayingChangesNothing) {
     KSM_RUN_IN(Mode::Null);

@@ -147,7 +147,7 @@ def description_xml(pack, target):
              '<description>',
              '  <resource_list/>',
              '  <pack name="pack_%02d" score_2_win="%d" score_2_win_mobile="%d"' % (pack, target, target),
-             '        background="data/share/image/table background.png" size="5 2" show_lvl_number="true">',
+             '        background="data/share/image/table table_bg.png" size="5 2" show_lvl_number="true">',
              '    <GUI/>',
              '    <levels>']
     for level in range(1, LEVELS_PER_PACK + 1):

@@ -32,8 +32,7 @@ void KC_LOADER::Join() {
     if (!m_thread) return;
     KCThread* thread = m_thread;
     // Stopping is a request only; the worker finishes its own work.
-    if (thread->handle.joinable() && thread->handle.get_id() != std::this_thread::get_id())
-        thread->handle.join();
+    thread->Join();
     m_joinedResult = static_cast<int32_t>(thread->GetExitCode());
     m_thread = nullptr;
     thread->Terminate();

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/base/fatal_exit.h"
 #include "status.h"
 
 namespace KSM {
@@ -36,7 +37,7 @@ bool IsOwnThread(const KCThread* record) {
 bool StopAndJoin(KCThread* record) {
     record->stopRequested.store(true);
     if (IsOwnThread(record)) return false;
-    if (record->handle.joinable()) record->handle.join();
+    record->Join();
     return record->started;
 }
 
@@ -54,6 +55,14 @@ void KCThread::Trampoline(KCThread* record) {
     tCurrent = record;
     int32_t result = record->function(record->argument);
     record->m_exitCode.store(static_cast<uint32_t>(result));
+    record->finished.store(true);
+    WakeFatalWaiters();
+}
+
+void KCThread::Join() {
+    if (!handle.joinable() || IsOwnThread(this)) return;
+    WaitServingFatal([this] { return finished.load(); });
+    handle.join();
 }
 
 KCThread* KCThread::Create(KCThreadFunc function, void* argument) {

@@ -22,6 +22,7 @@ public:
     void* argument = nullptr;
     std::atomic<bool> stopRequested{false};
     bool started = false;          // a thread was started for the record
+    std::atomic<bool> finished{false};  // the function has returned
 
     KCThread() = default;
     KCThread(const KCThread&) = delete;
@@ -32,6 +33,12 @@ public:
     // new thread, which may run before Create returns. When the thread cannot
     // be started the record stays registered without a thread.
     static KCThread* Create(KCThreadFunc function, void* argument);
+
+    // Waits for the thread's end and joins it. On the main thread the wait
+    // serves fatal requests, so a thread that fails meanwhile ends the
+    // process rather than waiting for this one. Nothing on the record's own
+    // thread or without a joinable thread.
+    void Join();
 
     // 259 while the thread runs, its result once it has ended, all bits set
     // when there is no thread to ask.

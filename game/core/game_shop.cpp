@@ -1,0 +1,116 @@
+// The controller's shop side: boosters bought with in-game money through the
+// "buy" commands, the score reports, and the ad requests (ad providers exist
+// only on the mobile platform kinds; elsewhere every request fails and the
+// queues empty themselves).
+#include <cstdlib>
+#include <utility>
+
+#include "engine/base/text.h"
+#include "engine/gui/window_manager.h"
+#include "engine/services/igp_manager.h"
+#include "engine/services/leaderboard.h"
+#include "engine/services/score_service.h"
+#include "game/core/app.h"
+#include "game/core/game.h"
+
+namespace {
+
+// The standard library's generator, as the card shuffle uses it.
+void Shuffle(std::vector<int32_t>& queue) {
+    for (size_t i = queue.size(); i > 1; --i)
+        std::swap(queue[i - 1], queue[static_cast<size_t>(std::rand()) % i]);
+}
+
+// Asks the queue's last provider for an ad of the kind, dropping the ones
+// that refuse, then drops the one that was asked.
+void RequestFromQueue(std::vector<int32_t>& queue, int32_t kind) {
+    KSM::KCAdManager& ads = KSM::KCAdManager::Instance();
+    while (!queue.empty() && !ads.RequestAd(queue.back(), kind))
+        queue.pop_back();
+    if (!queue.empty())
+        queue.pop_back();
+}
+
+void HideBanners() {
+    KSM::KCAdManager& ads = KSM::KCAdManager::Instance();
+    for (int32_t provider : {KSM::KS_AD_FLURRY, KSM::KS_AD_TAPJOY, KSM::KS_AD_IAD})
+        ads.ShowBanner(provider, 0);
+}
+
+}  // namespace
+
+KSM::KCStoreItem* gcGame::FindStoreItem(const std::string& name) {
+    const gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
+    if (!player)
+        return nullptr;
+    const int32_t amount = name.compare(0, 7, "player_") == 0 ? player->GetCounter(name.c_str()) : 0;
+    return KSM::KCStoreItem::FindInList(m_storeItems, name, amount);
+}
+
+void gcGame::Buy(const char* command) {
+    std::vector<std::string> pieces;
+    for (std::string& piece : KSM::SplitString(command ? command : "", ' '))
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
+    if (pieces.size() < 2)
+        return;
+    KSM::KCStoreItem* item = FindStoreItem(pieces[1]);
+    gcApp* app = gcApp::Instance();
+    gPlayer_Solitaire* player = app->GetPlayer();
+    if (!item || !player)
+        return;
+    if (app->HasInApp() && !item->GetInAppKey().empty()) {
+        KSM::KC_IGP_MANAGER::Instance().Buy(item->GetInAppKey());
+        return;
+    }
+    const std::string& word = pieces[0];
+    if (player->GetCounter("player_money") < item->GetPrice()) {
+        if (!m_windows)
+            return;
+        if (word == "buy_force")
+            m_windows->Open("shop_money");
+        else if (word == "buy_fail")
+            m_windows->Open("money_not_enough");
+        return;
+    }
+    if (item->GetName() == "player_undo_amount")
+        player->AddCounter("player_undo_bought", 1);
+    player->AddCounter(item->GetName().c_str(), 1);
+    player->SubCounter("player_money", item->GetPrice());
+    if (word == "buy_thanks" && m_windows)
+        m_windows->Queue("purchase_success");
+    SaveAll();
+}
+
+void gcGame::UpdateScoreCounters() {
+    gcApp* app = gcApp::Instance();
+    const gPlayer_Solitaire* player = app->GetPlayer();
+    const KCLeaderboardTable* boards = app->GetLeaderboards();
+    if (!player || !boards)
+        return;
+    KSM::KCScoreService& service = KSM::KCScoreService::Instance();
+    service.ReportScore(boards->GetId("money"), player->GetCounter("player_money_counter"));
+    service.ReportScore(boards->GetId("score"),
+                        static_cast<long long>(player->TotalScoreNormal()) + player->TotalScoreHard());
+}
+
+void gcGame::ShowNextAd() {
+    if (m_adQueue.empty())
+        m_adQueue = {KSM::KS_AD_FLURRY, KSM::KS_AD_MARLOTIDE, KSM::KS_AD_CHARTBOOST};
+    Shuffle(m_adQueue);
+    RequestFromQueue(m_adQueue, 2);
+}
+
+void gcGame::ShowNextInterstitial() {
+    HideBanners();
+    KSM::KCAdManager& ads = KSM::KCAdManager::Instance();
+    if (m_interstitialQueue.empty()) {
+        for (int32_t provider : {KSM::KS_AD_FLURRY, KSM::KS_AD_TAPJOY})
+            if (ads.HasWrapper(provider))
+                m_interstitialQueue.push_back(provider);
+        Shuffle(m_interstitialQueue);
+        if (gcApp::Instance()->GetPlatform() == 2 && ads.HasWrapper(KSM::KS_AD_FLURRY))
+            m_interstitialQueue.push_back(KSM::KS_AD_IAD);
+    }
+    RequestFromQueue(m_interstitialQueue, 0);
+}

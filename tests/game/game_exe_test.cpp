@@ -1,0 +1,361 @@
+// The real game executable, started headless in a folder of its own with a
+// copy of the sample Resources: it reaches the title and shuts down, a close
+// during loading ends it at once, the edition's exit files are opened with
+// their arguments intact, and broken or missing data ends the start with the
+// failure it calls for instead of blocking the run.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kNormalExit = 100500 & 0xff;  // 148
+constexpr int kFailedStart = -112 & 0xff;   // 144
+constexpr int kFatalXml = -1 & 0xff;        // 255
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// One start of the executable in its own folder: Resources, a home and a
+// folder of stand-in programs on the PATH.
+class GameProcess {
+public:
+    GameProcess() {
+        std::string pattern = (fs::temp_directory_path() / "ksm_game_exe_XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root = fs::canonical(pattern);
+        fs::copy(fs::path(std::getenv("KSM_SOURCE_DIR")) / "resources" / "Resources", root / "Resources",
+                 fs::copy_options::recursive);
+        fs::create_directories(root / "home" / ".local" / "share");
+        fs::create_directories(root / "bin");
+        // The desktop's opener: records its process id, its argument count
+        // and its first argument, one line per start.
+        WriteFile(root / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$$\" \"$#\" \"$1\" >> \"$KSM_OPEN_LOG\"\n");
+        fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+    }
+    ~GameProcess() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+
+    fs::path Resources() const { return root / "Resources"; }
+    fs::path UserFolder() const { return root / "home" / ".local" / "share" / "Kestrel Cards" / "Pair Patience"; }
+    fs::path OpenLog() const { return root / "open.log"; }
+    std::string Errors() const { return ReadFile(root / "stderr.txt"); }
+
+    void Start(const std::vector<std::string>& arguments = {}) {
+        const std::string program = std::string(std::getenv("KSM_BINARY_DIR")) + "/game";
+        std::vector<std::string> args{program};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> env;
+        auto replaced = [](const std::string& entry) {
+            for (const char* key : {"HOME=", "XDG_DATA_HOME=", "PATH=", "ALSOFT_DRIVERS=", "SDL_VIDEODRIVER="})
+                if (entry.rfind(key, 0) == 0)
+                    return true;
+            return false;
+        };
+        for (char** e = environ; *e; ++e)
+            if (!replaced(*e))
+                env.push_back(*e);
+        const char* path = std::getenv("PATH");
+        env.push_back("PATH=" + (root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+        env.push_back("HOME=" + (root / "home").string());
+        env.push_back("XDG_DATA_HOME=" + (root / "home" / ".local" / "share").string());
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+        // A real, silent sound device: no warning on stderr.
+        env.push_back("ALSOFT_DRIVERS=null");
+        env.push_back("KSM_OPEN_LOG=" + OpenLog().string());
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string folder = root.string();
+        const std::string errors = (root / "stderr.txt").string();
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+                dup2(fd, 2);
+            if (chdir(folder.c_str()) != 0)
+                _exit(127);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        ASSERT_GT(m_pid, 0);
+    }
+
+    // Watches the profiles file while waiting: every save replaces it, so
+    // each save shows as a new file.
+    void Watch() {
+        struct stat info {};
+        if (stat((UserFolder() / "players.save").c_str(), &info) == 0)
+            m_saves.insert(info.st_ino);
+    }
+    size_t Saves() const { return m_saves.size(); }
+
+    // Waits, watching, until the profiles file has been written `saves`
+    // times; false on timeout or when the game ended first.
+    bool WaitForSaves(size_t saves, double seconds = 30.0) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            Watch();
+            if (Saves() >= saves)
+                return true;
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    void Close() { kill(m_pid, SIGTERM); }
+
+    // The exit status, or -1 when the program was killed by a signal or did
+    // not end in time.
+    int WaitForExit(double seconds = 30.0) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (m_pid > 0 && Clock::now() < end) {
+            Watch();
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Watch();
+        if (m_pid > 0) {
+            ADD_FAILURE() << "the game did not end; stderr:\n" << Errors();
+            return -1;
+        }
+        return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    }
+
+    fs::path root;
+
+private:
+    pid_t m_pid = -1;
+    int m_status = 0;
+    std::set<ino_t> m_saves;
+};
+
+// The sample edition's texts in "editions.plist" ("pair" comes first).
+void SetEditionText(const GameProcess& game, const std::string& key, const std::string& value) {
+    const fs::path path = game.Resources() / "data" / "share" / "main" / "other" / "editions.plist";
+    std::string text = ReadFile(path);
+    const std::string from = "<key>" + key + "</key>\n\t\t<string></string>";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << key;
+    text.replace(at, from.size(), "<key>" + key + "</key>\n\t\t<string>" + value + "</string>");
+    WriteFile(path, text);
+}
+
+TEST(GameExeTest, StartsReachesTheTitleAndShutsDownSaving) {
+    GameProcess game;
+    game.Start();
+    // The first save is the worker's new player, the second the end of the
+    // loading, which selects the player again on the main thread.
+    ASSERT_TRUE(game.WaitForSaves(2)) << game.Errors();
+    game.Close();
+    EXPECT_EQ(game.WaitForExit(), kNormalExit);
+    EXPECT_EQ(game.Saves(), 3u) << "the shutdown saves";
+    EXPECT_TRUE(fs::exists(game.UserFolder() / "game.plist"));
+    EXPECT_EQ(game.Errors(), "");
+    // No exit file is set in the sample: nothing was opened.
+    EXPECT_FALSE(fs::exists(game.OpenLog()));
+}
+
+TEST(GameExeTest, ACloseDuringLoadingEndsTheGameWithoutItsShutdownSave) {
+    GameProcess game;
+    game.Start();
+    // Well inside the two seconds of the splash.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    game.Watch();
+    game.Close();
+    const auto closed = Clock::now();
+    EXPECT_EQ(game.WaitForExit(), kNormalExit);
+    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
+    // At most the worker's own save of the new player.
+    EXPECT_LE(game.Saves(), 1u);
+    EXPECT_EQ(game.Errors(), "");
+}
+
+TEST(GameExeTest, TheExitFilesOpenInTheirOrderWithTheirArgumentsIntact) {
+    GameProcess game;
+    SetEditionText(game, "url_file", "docs/read me.html");
+    SetEditionText(game, "exe_file", "bin/run it; now.sh");
+    game.Start();
+    ASSERT_TRUE(game.WaitForSaves(2)) << game.Errors();
+    game.Close();
+    EXPECT_EQ(game.WaitForExit(), kNormalExit);
+    // The openers run on after the game has ended.
+    std::vector<std::string> lines;
+    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end && lines.size() < 2;) {
+        lines = Lines(ReadFile(game.OpenLog()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    // Started one after the other: the earlier process id is the first.
+    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return std::stol(a.substr(0, a.find('|'))) < std::stol(b.substr(0, b.find('|')));
+    });
+    const std::string folder = game.root.string() + "/";
+    EXPECT_EQ(lines[0].substr(lines[0].find('|')), "|1|" + folder + "docs/read me.html");
+    EXPECT_EQ(lines[1].substr(lines[1].find('|')), "|1|" + folder + "bin/run it; now.sh");
+}
+
+TEST(GameExeTest, WithoutParticleEffectsTheGameStillStarts) {
+    GameProcess game;
+    fs::remove(game.Resources() / "data" / "share" / "fx" / "fx.xml");
+    game.Start();
+    ASSERT_TRUE(game.WaitForSaves(2)) << game.Errors();
+    game.Close();
+    EXPECT_EQ(game.WaitForExit(), kNormalExit);
+}
+
+// Starts that fail: -112 and one line of their own on stderr.
+struct FailedCase {
+    const char* name;
+    const char* remove;      // a path under Resources, or null
+    const char* edition;     // an edition for "game.plist" to name, or null
+    const char* otherError;  // a further message the failure shows, or null
+};
+void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
+
+class GameExeFailedStart : public ::testing::TestWithParam<FailedCase> {};
+
+TEST_P(GameExeFailedStart, EndsWithTheFailureAndOneLine) {
+    const FailedCase& c = GetParam();
+    GameProcess game;
+    if (c.remove)
+        fs::remove_all(game.Resources() / c.remove);
+    if (c.edition) {
+        const fs::path path = game.Resources() / "game.plist";
+        std::string text = ReadFile(path);
+        const size_t at = text.find("<string>pair</string>");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 21, std::string("<string>") + c.edition + "</string>");
+        WriteFile(path, text);
+    }
+    game.Start();
+    EXPECT_EQ(game.WaitForExit(), kFailedStart);
+    const std::string errors = game.Errors();
+    std::vector<std::string> lines = Lines(errors);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("could not start"), std::string::npos) << errors;
+    if (c.otherError)
+        EXPECT_NE(errors.find(c.otherError), std::string::npos) << errors;
+    else
+        EXPECT_EQ(lines.size(), 1u) << errors;
+    // The failed start saved nothing at its end: at most the worker's save.
+    EXPECT_LE(game.Saves(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameExeFailedStart,
+    ::testing::Values(FailedCase{"NoSettingsFile", "game.plist", nullptr, nullptr},
+                      FailedCase{"AnEditionNotInTheList", nullptr, "nosuch", "EDITION with name \"nosuch\" not found"},
+                      FailedCase{"NoLanguageFolder", "data/en", nullptr, nullptr},
+                      FailedCase{"NoLanguageList", "data/share/main/other/resource_list.xml", nullptr, nullptr},
+                      FailedCase{"NoCursorDescription", "data/share/main/other/gCursor.xml", nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<FailedCase>& info) { return std::string(info.param.name); });
+
+// A required file missing or broken: the fatal load message on stderr and
+// the exit code -1, from whichever thread loads it.
+struct RequiredCase {
+    const char* name;
+    const char* file;      // under Resources
+    const char* resource;  // the name in the message
+    bool broken;           // present but not XML, instead of missing
+};
+void PrintTo(const RequiredCase& c, std::ostream* os) { *os << c.name; }
+
+class GameExeRequiredFile : public ::testing::TestWithParam<RequiredCase> {};
+
+TEST_P(GameExeRequiredFile, EndsTheProgramWithTheLoadMessage) {
+    const RequiredCase& c = GetParam();
+    GameProcess game;
+    if (c.broken)
+        WriteFile(game.Resources() / c.file, "<unclosed>");
+    else
+        fs::remove(game.Resources() / c.file);
+    game.Start();
+    EXPECT_EQ(game.WaitForExit(), kFatalXml);
+    const std::string errors = game.Errors();
+    EXPECT_NE(errors.find(std::string("Ошибка загрузки \"") + c.resource + "\""), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Файл не найден или ошибка синтаксиса"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameExeRequiredFile,
+    ::testing::Values(
+        RequiredCase{"LetterboxArt", "data/share/main/other/ears.xml", "data/share/main/other ears.xml", false},
+        RequiredCase{"CardFaces", "data/share/main/other/cards_faces.xml", "data/share/main/other cards_faces.xml",
+                     false},
+        RequiredCase{"LoadingScreen", "data/share/main/other/screen_loading.xml",
+                     "data/share/main/other screen_loading.xml", false},
+        RequiredCase{"FontList", "data/share/font/fonts.xml", "data/share/font fonts.xml", false},
+        RequiredCase{"AFont", "data/share/font/font_med.xml", "data/share/font font_med.xml", false},
+        RequiredCase{"Texts", "data/en/strings.xml", "strings.xml", false},
+        RequiredCase{"SoundGroups", "data/share/main/other/sound.xml", "data/share/main/other sound.xml", false},
+        RequiredCase{"BrokenEffects", "data/share/fx/fx.xml", "data/share/fx fx.xml", true},
+        RequiredCase{"ShopItems", "data/share/main/other/shop_items.xml", "data/share/main/other shop_items.xml",
+                     false},
+        RequiredCase{"PackDescription", "Pack02/Description.xml", "Pack02 Description.xml", false},
+        RequiredCase{"ALevelOfAPack", "Pack01/level_04.xml", "Pack01 level_04.xml", false},
+        RequiredCase{"Trophies", "data/share/main/other/trophies.xml", "data/share/main/other trophies.xml", false},
+        RequiredCase{"PlayerTemplate", "data/share/main/other/player.xml", "data/share/main/other player.xml", true},
+        RequiredCase{"Tutorial", "data/share/main/other/tutorial.xml", "data/share/main/other tutorial.xml", false},
+        RequiredCase{"ScenesList", "data/share/main/other/scenes.xml", "data/share/main/other scenes.xml", false},
+        RequiredCase{"AWindowOfTheScenes", "data/share/main/other/window_title.xml",
+                     "data/share/main/other window_title.xml", true}),
+    [](const ::testing::TestParamInfo<RequiredCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
