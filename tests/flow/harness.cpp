@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -270,6 +268,9 @@ void KCGameHarness::GameThread(KSFlowOptions options) {
     // An entry that never reached the shutdown leaves the engine up.
     if (KSM::gPlatformWindow) app->shutdown();
     RemoveRecorders();
+    // What SDL keeps for this thread (its error text) goes with it; SDL only
+    // cleans up after threads of its own.
+    SDL_TLSCleanup();
     std::lock_guard<std::mutex> lock(m_lock);
     m_exitCode = result;
     m_finished = true;

@@ -18,6 +18,7 @@
 #include "game/core/startup.h"
 #include "game/screens/title.h"
 #include "harness.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST_P(TitleMenu, EachButtonOpensItsScreen) {
     EXPECT_TRUE(game.IsShown("window_background"));
 }
 
-std::string MenuCaseName(const ::testing::TestParamInfo<KSMenuCase>& info) { return info.param.name; }
+void PrintTo(const KSMenuCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Title, TitleMenu,
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KSMenuCase{"HelpOpensOverTheTitle", SG_WINDOW_TITLE::kHelp, "help", false},
                       KSMenuCase{"PlayersCloseTheGroup", SG_WINDOW_TITLE::kPlayers, "player_list", true},
                       KSMenuCase{"ShopClosesTheGroup", SG_WINDOW_TITLE::kShop, "shop", true}),
-    MenuCaseName);
+    table_names::ByPrint());
 
 // --- leaving --------------------------------------------------------------------------
 
@@ -301,12 +302,12 @@ TEST_P(TitleOnDisplay, PlayIsClickedWhereItIsDrawn) {
     EXPECT_TRUE(game.WaitForShown("player_enter_name"));
 }
 
-std::string DisplayName(const ::testing::TestParamInfo<KSDisplayCase>& info) { return info.param.name; }
+void PrintTo(const KSDisplayCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Title, TitleOnDisplay,
                          ::testing::Values(KSDisplayCase{"Small800x600", 800, 600, false},
                                            KSDisplayCase{"Design1024x768", 1024, 768, false},
                                            KSDisplayCase{"WideFullscreen1920x1080", 1920, 1080, true}),
-                         DisplayName);
+                         table_names::ByPrint());
 
 }  // namespace
