@@ -239,6 +239,9 @@ int32_t KCApplication::shutdown() {
         m_soundThread->Terminate();
         m_soundThread = nullptr;
     }
+    // Nor may a loader still at work (a close during loading) outlive the
+    // repository, the renderer and the rest: wait for every engine thread.
+    KCThread::JoinAll();
     if (gInput) delete gInput;  // clears gInput itself
     gInput = nullptr;
     DeleteAndClear(gRender);

@@ -78,7 +78,8 @@ public:
     // Runs the main loop until the running flag clears, then invokes
     // OnShutdown. Does nothing without the input state and the renderer.
     void run();
-    // Stops and joins the sound thread, frees the engine objects; returns 1.
+    // Stops and joins the sound thread, waits for every other engine thread
+    // (a loader still at work) to end, frees the engine objects; returns 1.
     int32_t shutdown();
     // Nothing when all four equal the current values; otherwise stores them
     // and hands them to the window's and then the renderer's mode change.

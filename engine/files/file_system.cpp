@@ -186,7 +186,8 @@ int KCFileSystem::LoadFromFolder(KCResourceItem& item, const std::string& folder
   KCLzoFile file;
   if (!file.Open(folder + "/" + item.name)) return KS_NO_RECORD;
   const size_t size = file.GetSize();
-  if (size > kMaxFileSize) return KS_STOP;
+  // A stated size that the stream cannot hold fails before it is allocated.
+  if (size > kMaxFileSize || !file.CanHoldStatedSize()) return KS_STOP;
   unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size + 1));
   if (!buffer) return KS_STOP;
   if (!file.Read(buffer)) {
@@ -216,9 +217,13 @@ int KCFileSystem::LoadFromZip(KCResourceItem& item, const std::string& archive) 
     if (next != UNZ_OK) return KS_FAILURE;
   }
 
+  // The archive's length bounds what its directory may claim.
+  struct stat archiveInfo;
+  if (stat(archive.c_str(), &archiveInfo) != 0 || archiveInfo.st_size < 0) return KS_FAILURE;
   unsigned char* buffer = nullptr;
   size_t size = 0;
-  const int result = ReadZipEntry(zip.zip, info, item.password, kMaxFileSize, buffer, size);
+  const int result = ReadZipEntry(zip.zip, info, item.password, kMaxFileSize,
+                                  static_cast<uint64_t>(archiveInfo.st_size), buffer, size);
   if (result != KS_SUCCESS) return result;
   item.size = static_cast<uint32_t>(size);
   item.data = buffer;

@@ -73,6 +73,17 @@ bool KCLzoFile::Open(const std::string& path) {
   return true;
 }
 
+size_t KCLzoFile::MaxUnpackedSize(size_t streamLength) {
+  constexpr size_t kPerByte = 256;
+  return streamLength > (SIZE_MAX - kPerByte) / kPerByte ? SIZE_MAX : (streamLength + 1) * kPerByte;
+}
+
+bool KCLzoFile::CanHoldStatedSize() const {
+  if (!m_compressed) return true;
+  const size_t streamLength = m_fileLength > kLzoHeaderLength ? m_fileLength - kLzoHeaderLength : 0;
+  return m_size <= MaxUnpackedSize(streamLength);
+}
+
 bool KCLzoFile::Read(void* buffer) {
   if (!m_file || !buffer) return false;
   return m_compressed ? ReadCompressed(buffer) : ReadPlain(buffer);

@@ -30,6 +30,12 @@ public:
 
   // Unpacked size: the container's stated size, or a plain file's length.
   size_t GetSize() const { return m_size; }
+  // False for a container whose stated size is more than its stream could
+  // unpack to: Read would fail, so nothing need be allocated for it.
+  bool CanHoldStatedSize() const;
+  // The most bytes an LZO1X stream of this length unpacks to (a length
+  // extension byte stands for 255 more bytes of a match).
+  static size_t MaxUnpackedSize(size_t streamLength);
   bool IsCompressed() const { return m_compressed; }
   bool IsOpen() const { return m_file != nullptr; }
 

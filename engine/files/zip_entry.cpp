@@ -93,11 +93,20 @@ uLong Crc32(const unsigned char* data, size_t size) {
   return crc;
 }
 
-int ReadPlainEntry(unzFile zip, const unz_file_info64& info, size_t maxSize, Buffer& out, size_t& size) {
+// The directory's sizes are not trusted: the compressed bytes must lie in
+// the archive and the stated size must come out of them, before anything is
+// allocated for it.
+bool SizesFitTheArchive(const unz_file_info64& info, uint64_t compressedSize, uint64_t archiveSize) {
+  return compressedSize <= archiveSize &&
+         info.uncompressed_size <= MaxUnpackedSize(static_cast<int>(info.compression_method), compressedSize);
+}
+
+int ReadPlainEntry(unzFile zip, const unz_file_info64& info, size_t maxSize, uint64_t archiveSize, Buffer& out,
+                   size_t& size) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) return KS_NO_RECORD;
-  // The directory's size is not trusted: it bounds the buffer and the read,
-  // and the library checks the entry's CRC when it is closed.
-  if (info.uncompressed_size > maxSize) {
+  // The directory's size bounds the buffer and the read, and the library
+  // checks the entry's CRC when it is closed.
+  if (info.uncompressed_size > maxSize || !SizesFitTheArchive(info, info.compressed_size, archiveSize)) {
     unzCloseCurrentFile(zip);
     return KS_STOP;
   }
@@ -115,10 +124,13 @@ int ReadPlainEntry(unzFile zip, const unz_file_info64& info, size_t maxSize, Buf
 }
 
 int ReadEncryptedEntry(unzFile zip, const unz_file_info64& info, const std::string& password, size_t maxSize,
-                       Buffer& out, size_t& size) {
+                       uint64_t archiveSize, Buffer& out, size_t& size) {
   if (password.empty()) return KS_NO_RECORD;
   if (info.compression_method != kStored && info.compression_method != kDeflated) return KS_NO_RECORD;
   if (info.uncompressed_size > maxSize) return KS_STOP;
+  if (info.compressed_size < kCryptHeaderLength || info.compressed_size > archiveSize ||
+      !SizesFitTheArchive(info, info.compressed_size - kCryptHeaderLength, archiveSize))
+    return KS_STOP;
   size = static_cast<size_t>(info.uncompressed_size);
   // Deflate never grows data by more than a few bytes per block.
   const size_t packedLimit = size + size / 8 + 1024 + kCryptHeaderLength;
@@ -163,12 +175,26 @@ int ReadEncryptedEntry(unzFile zip, const unz_file_info64& info, const std::stri
 
 }  // namespace
 
+uint64_t MaxUnpackedSize(int method, uint64_t compressedSize) {
+  constexpr uint64_t kNoBound = ~uint64_t(0);
+  switch (method) {
+    case kStored:
+      return compressedSize;
+    case kDeflated:
+      // 1032 to 1 is deflate's limit; a little room for the stream's ends.
+      return compressedSize > (kNoBound - 1024) / 1032 ? kNoBound : compressedSize * 1032 + 1024;
+    default:
+      return kNoBound;
+  }
+}
+
 int ReadZipEntry(unzFile zip, const unz_file_info64& info, const std::string& password, size_t maxSize,
-                 unsigned char*& data, size_t& size) {
+                 uint64_t archiveSize, unsigned char*& data, size_t& size) {
   Buffer out;
   size_t outSize = 0;
-  const int result = (info.flag & kEncryptedFlag) ? ReadEncryptedEntry(zip, info, password, maxSize, out, outSize)
-                                                 : ReadPlainEntry(zip, info, maxSize, out, outSize);
+  const int result = (info.flag & kEncryptedFlag)
+                         ? ReadEncryptedEntry(zip, info, password, maxSize, archiveSize, out, outSize)
+                         : ReadPlainEntry(zip, info, maxSize, archiveSize, out, outSize);
   if (result != KS_SUCCESS) return result;
   out.get()[outSize] = 0;
   data = out.release();

@@ -50,7 +50,7 @@ void gcGame::SetGameplayMaker(KIGameplay::Maker maker) { GameplayMakerSlot() = m
 
 KIGameplay::Maker gcGame::GetGameplayMaker() { return GameplayMakerSlot(); }
 
-gcGame::gcGame() {
+gcGame::gcGame() : m_atlas(std::make_unique<gcCardAtlas>()) {
     gcApp* app = gcApp::Instance();
     m_windows = app->GetWindows();
     m_fonts = app->GetFonts();
@@ -60,7 +60,9 @@ gcGame::gcGame() {
 }
 
 gcGame::~gcGame() {
+    // The level's cards draw from the atlas.
     m_gameplay.reset();
+    m_atlas.reset();
     if (KSM::KCAdManager::Instance().GetDelegate() == this)
         KSM::KCAdManager::Instance().SetDelegate(nullptr);
     KSM::KCStoreItem::FreeList(m_storeItems);
@@ -549,6 +551,16 @@ void gcGame::OnMusicChanged() {
     const gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
     if (KCSoundBank* bank = gcApp::Instance()->GetSoundBank())
         bank->setGroupVolume("music", (player ? player : &m_template)->GetMusicVolume());
+}
+
+void gcGame::OnFacesChanged() {
+    if (const gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer())
+        m_atlas->SetTexture(player->GetFacesTexture());
+}
+
+void gcGame::OnBackChanged() {
+    if (const gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer())
+        m_atlas->SetBackId(player->GetCounter("player_back_id"));
 }
 
 void gcGame::OnFullscreenChanged() { OnMainThread(&gcGame::ApplyWindowMode); }

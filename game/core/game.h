@@ -17,6 +17,7 @@
 #include "engine/render/cursor.h"
 #include "engine/services/ads.h"
 #include "engine/services/store_item.h"
+#include "game/core/card_atlas.h"
 #include "game/core/game_events.h"
 #include "game/core/gameplay_interface.h"
 #include "game/core/player.h"
@@ -136,6 +137,8 @@ public:
     // The store item of that name for the current player's amount; null
     // without a player.
     KSM::KCStoreItem* FindStoreItem(const std::string& name);
+    // "store.<item>.<field>": that item's field; null for any other text.
+    const KSM::KCPropertyValue* ResolveStoreLink(const std::string& text);
     // "buy", "buy_force", "buy_fail" or "buy_thanks", a blank, an item name.
     void Buy(const char* command);
     // The player's money counter and total score to the score service.
@@ -145,6 +148,9 @@ public:
     const std::vector<int32_t>& GetAdQueue() const { return m_adQueue; }
     KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
 
+    // The card sheet every card draws from: the current player's faces and
+    // back.
+    gcCardAtlas* GetCardAtlas() { return m_atlas.get(); }
     gcTutorialObject* GetTutorialObject() { return &m_tutorialObject; }
     gPlayer_Solitaire* GetPlayerTemplate() { return &m_template; }
     KSM::gCursor* GetCursor() { return &m_cursor; }
@@ -158,6 +164,8 @@ public:
     void OnMusicChanged() override;
     void OnFullscreenChanged() override;
     void OnCursorChanged() override;
+    void OnFacesChanged() override;
+    void OnBackChanged() override;
 
 private:
     using Change = void (gcGame::*)();
@@ -171,6 +179,7 @@ private:
     KSM::gCursor m_cursor;
     KSM::KCStoreItemList m_storeItems;  // owned
     gcTutorialObject m_tutorialObject;
+    std::unique_ptr<gcCardAtlas> m_atlas;
     std::unique_ptr<KIGameplay> m_gameplay;
     void* m_commandObserverContext = nullptr;
     CommandObserver m_commandObserver = nullptr;

@@ -1,4 +1,4 @@
-// The game's event catalogue: ids 0 to 34 on the event bus (31 is unused),
+// The game's event catalogue: ids 0 to 35 on the event bus (31 is unused),
 // the arguments each carries and whether the game sends it queued. Send and
 // bind through the helpers below so that a wrong argument list or a handler of
 // the wrong signature fails to compile instead of throwing at delivery.
@@ -56,6 +56,8 @@ enum Id : int {
     ChainClick = 32,
     ChainMatch = 33,
     ChainCardRemoved = 34,
+    // An undone take from an empty stock took its ball back.
+    BallUndone = 35,
 };
 }  // namespace GameEvent
 
@@ -106,6 +108,7 @@ template <> struct GameEventTraits<GameEvent::ChainCardRestored>       : GameEve
 template <> struct GameEventTraits<GameEvent::ChainClick>              : GameEventSpec<void(gcCard*), false> {};
 template <> struct GameEventTraits<GameEvent::ChainMatch>              : GameEventSpec<void(gcCard*), false> {};
 template <> struct GameEventTraits<GameEvent::ChainCardRemoved>        : GameEventSpec<void(gcCard*), false> {};
+template <> struct GameEventTraits<GameEvent::BallUndone>              : GameEventSpec<void(), false> {};
 // clang-format on
 
 namespace game_events_detail {

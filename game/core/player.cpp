@@ -42,11 +42,12 @@ int SaturatedSum(long long value) {
 }
 
 // Counters of a profile file or template that are not integers would throw
-// at their first read; they get their defaults instead.
+// at their first read, and missing ones (a file of an older version) would
+// read as 0; both get their defaults instead.
 void RepairCounters(KSM::gPlist& counters) {
     for (const CounterDefault& d : kCounterDefaults) {
         const KSM::gAny* value = counters.getValue(d.key);
-        if (value && value->type() != typeid(int))
+        if (!value || value->type() != typeid(int))
             counters.setInt(d.key, d.value);
     }
 }

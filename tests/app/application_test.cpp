@@ -8,12 +8,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/application.h"
 #include "engine/app/core/callback.h"
 #include "engine/app/core/clock.h"
 #include "engine/app/core/globals.h"
+#include "engine/app/core/loader.h"
 #include "engine/app/core/status.h"
 #include "engine/app/core/thread.h"
 #include "engine/base/property_map.h"
@@ -459,6 +461,30 @@ TEST_F(LoopTest, SetVideoModeHandsOnlyChangesOn) {
     EXPECT_EQ(app->height, 600);
     EXPECT_TRUE(app->fullscreen);
     EXPECT_TRUE(app->letterbox);
+}
+
+// A close during loading: the engine objects the loader thread uses are freed
+// only once it has finished.
+int32_t SlowWorker(KC_LOADER* loader) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loader->SetProgress(100);
+    return 1;
+}
+
+class SlowLoader : public KC_LOADER {
+public:
+    SlowLoader() : KC_LOADER(&SlowWorker) {}
+    ~SlowLoader() override { Join(); }
+    void Draw() override {}
+    void Update() override {}
+};
+
+TEST_F(LoopTest, ShutdownWaitsForTheLoaderThreadToFinish) {
+    SlowLoader loader;
+    loader.Start();
+    EXPECT_EQ(app->shutdown(), KS_SUCCESS);
+    EXPECT_TRUE(loader.IsDone());
+    EXPECT_EQ(loader.GetResult(), 1);
 }
 
 TEST_F(LoopTest, ShutdownFreesWhatExistsAndReturnsOne) {

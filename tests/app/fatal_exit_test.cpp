@@ -101,7 +101,7 @@ TEST(FatalExitDeathTest, TheRunningLoopShowsTheLoaderThreadsMessageAndEnds) {
 }
 
 // The ways the main thread waits for a worker.
-enum class Wait { LoaderJoin, LoaderDestructor, ThreadTerminate };
+enum class Wait { LoaderJoin, LoaderDestructor, ThreadTerminate, ApplicationShutdown };
 struct WaitCase {
     const char* name;
     Wait wait;
@@ -118,6 +118,11 @@ TEST_P(FatalExitWhileWaiting, TheWaitingMainThreadShowsTheMessageAndEnds) {
             SetFatalMessageHook(&ReportingHook);
             if (wait == Wait::ThreadTerminate) {
                 KCThread::Create(&FailOnThread, nullptr)->Terminate();
+            } else if (wait == Wait::ApplicationShutdown) {
+                TestLoader* loader = new TestLoader(&FailOnceServed);
+                loader->Start();
+                KCApplication app;
+                app.shutdown();
             } else {
                 TestLoader* loader = new TestLoader(&FailOnceServed);
                 loader->Start();
@@ -133,7 +138,8 @@ TEST_P(FatalExitWhileWaiting, TheWaitingMainThreadShowsTheMessageAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Waits, FatalExitWhileWaiting,
                          ::testing::Values(WaitCase{"LoaderJoin", Wait::LoaderJoin},
                                            WaitCase{"LoaderDestructor", Wait::LoaderDestructor},
-                                           WaitCase{"ThreadTerminate", Wait::ThreadTerminate}),
+                                           WaitCase{"ThreadTerminate", Wait::ThreadTerminate},
+                                           WaitCase{"ApplicationShutdown", Wait::ApplicationShutdown}),
                          table_names::ByPrint());
 
 // No loop and no wait: the worker writes the message to stderr and ends the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <pugixml.hpp>
@@ -60,9 +61,9 @@ TEST(CheckXmlLoadDeathTest, GoesThroughTheHookFromAnyThread) {
             });
             KCFatalServer serving;
             static const std::string state = "state that the static destructors would free";
-            size_t sum = 0;
+            std::atomic<size_t> sum{0};
             for (;;) {
-                for (char c : state) sum += static_cast<unsigned char>(c);
+                for (char c : state) sum.fetch_add(static_cast<unsigned char>(c));
                 ServeFatalExit();
             }
         },

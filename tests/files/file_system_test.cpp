@@ -8,6 +8,7 @@
 
 #include "engine/files/file_system.h"
 #include "engine/files/lzo_file.h"
+#include "engine/files/zip_entry.h"
 #include "engine/files/resource_repository.h"
 #include "files_fixture.h"
 
@@ -330,6 +331,34 @@ TEST(FileSystem, BrokenFolderFilesFailWithTheirStatus) {
   ExpectFailureKeepsItem("no/such/group", "file", -1);
 }
 
+// A container may state no more than its stream can unpack to: a few bytes
+// that claim hundreds of megabytes fail before anything is allocated for
+// them, while the most compressible real stream stays within the bound.
+TEST(FileSystem, AContainerStatingMoreThanItsStreamCanHoldFailsUnread) {
+  const std::string group = FreshGroup("stated_beyond");
+  const Bytes zeros(size_t(8) << 20, '\0');
+  const Bytes packed = Container(zeros);
+  WriteFile(Resources() + group + "/zeros", packed);
+  WriteFile(Resources() + group + "/claims", "ksmlzo" + Le32(200u * 1024 * 1024));
+  WriteFile(Resources() + group + "/claims_with_stream", Container("abc", 200 * 1024 * 1024));
+
+  KSM::KCLzoFile reader;
+  ASSERT_TRUE(reader.Open(Resources() + group + "/zeros"));
+  EXPECT_TRUE(reader.CanHoldStatedSize());
+  EXPECT_LE(zeros.size(), KSM::KCLzoFile::MaxUnpackedSize(packed.size() - 10));
+  reader.Close();
+  for (const char* name : {"claims", "claims_with_stream"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(reader.Open(Resources() + group + "/" + name));
+    EXPECT_FALSE(reader.CanHoldStatedSize());
+    reader.Close();
+    ExpectFailureKeepsItem(group, name, -109);
+  }
+  Bytes got;
+  EXPECT_EQ(Load(group, "zeros", &got), 1);
+  EXPECT_TRUE(got == zeros);
+}
+
 TEST(FileSystem, LzoReaderReportsSizeAndRefusesASecondOpen) {
   const std::string group = FreshGroup("reader");
   WriteFile(Resources() + group + "/packed", Container("twelve bytes"));
@@ -438,6 +467,44 @@ TEST_F(ZipEntries, EncryptedEntriesAreCheckedWhole) {
   tiny.replace(central + 20, 4, Le32(4));
   WriteFile(Resources() + group, tiny);
   ExpectFailureKeepsItem(group, "Dir/Image.png", -109, "pw");
+}
+
+// Sizes in the directory that the archive cannot hold fail before anything
+// is allocated for them: a stored entry unpacks to its own length, deflate to
+// at most about 1032 times it, and no entry is longer than the archive.
+TEST_F(ZipEntries, StatedSizesBeyondTheArchiveFailUnread) {
+  EXPECT_EQ(KSM::MaxUnpackedSize(0, 100), 100u);
+  EXPECT_GE(KSM::MaxUnpackedSize(8, 100), 103200u);
+  EXPECT_LT(KSM::MaxUnpackedSize(8, 100), 200000u);
+  EXPECT_EQ(KSM::MaxUnpackedSize(8, ~uint64_t(0)), ~uint64_t(0));
+  EXPECT_EQ(KSM::MaxUnpackedSize(12, 100), ~uint64_t(0));
+
+  for (const char* method : {"-0", ""}) {
+    SCOPED_TRACE(*method ? "stored" : "deflated");
+    for (const char* password : {"", "pw"}) {
+      SCOPED_TRACE(*password ? "encrypted" : "plain");
+      ASSERT_TRUE(MakeZip(stage, {"text.txt"}, stage + "/good", password, method));
+      const Bytes good = ReadFile(stage + "/good");
+      const size_t local = good.find(Bytes("PK\x03\x04", 4));
+      const size_t central = good.rfind(Bytes("PK\x01\x02", 4));
+      ASSERT_EQ(local, 0u);
+      ASSERT_NE(central, Bytes::npos);
+      // 200 MiB unpacked, from the bytes the entry has.
+      Bytes large = good;
+      large.replace(local + 22, 4, Le32(200u * 1024 * 1024));
+      large.replace(central + 24, 4, Le32(200u * 1024 * 1024));
+      WriteFile(Resources() + group, large);
+      ExpectFailureKeepsItem(group, "text.txt", -109, password);
+      // Compressed bytes that would run far past the end of the archive.
+      Bytes longer = good;
+      longer.replace(local + 18, 4, Le32(100u * 1024 * 1024));
+      longer.replace(local + 22, 4, Le32(100u * 1024 * 1024));
+      longer.replace(central + 20, 4, Le32(100u * 1024 * 1024));
+      longer.replace(central + 24, 4, Le32(100u * 1024 * 1024));
+      WriteFile(Resources() + group, longer);
+      ExpectFailureKeepsItem(group, "text.txt", -109, password);
+    }
+  }
 }
 
 TEST_F(ZipEntries, DamagedArchivesFailWithoutCrashing) {

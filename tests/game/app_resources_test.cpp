@@ -78,6 +78,9 @@ protected:
         // Two of the listed groups exist; the others are skipped.
         GameFolders::Write("data/share/font/fonts.xml", "<fonts/>");
         GameFolders::Write("data/share/sound/sound.xml", "<sound/>");
+        GameFolders::Remove("data/share/image/cards");
+        GameFolders::Remove("data/share/image/table");
+        GameFolders::Remove("data/share/fx");
     }
 
     std::string WindowTitle() {

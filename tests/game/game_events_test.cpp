@@ -39,6 +39,10 @@ static_assert(!kCanSend<GameEvent::BonusBarFull>);
 static_assert(kCanSend<GameEvent::ShuffleRedeal, std::vector<int>*>);
 static_assert(kCanSend<GameEvent::ShuffleRedeal, std::nullptr_t>);
 static_assert(!kCanSend<GameEvent::ShuffleRedeal>);
+static_assert(kCanSend<GameEvent::BallUndone>);
+static_assert(!kCanSend<GameEvent::BallUndone, int>);
+static_assert(!GameEventTraits<GameEvent::BallUndone>::kQueued);
+static_assert(GameEvent::BallUndone == 35);
 // 31 is not an event.
 static_assert(!kCanSend<31>);
 static_assert(!kCanSend<31, gcCard*>);

@@ -116,6 +116,22 @@ void KCThread::Unregister(KCThread* record) {
     delete found;
 }
 
+void KCThread::JoinAll() {
+    // Records are removed by their owners on the thread that is waiting
+    // here, so the copy stays valid while it waits.
+    std::vector<KCThread*> records;
+    {
+        Registry& registry = GetRegistry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        records = registry.records;
+    }
+    for (KCThread* record : records) {
+        if (IsOwnThread(record)) continue;
+        record->stopRequested.store(true);
+        record->Join();
+    }
+}
+
 bool KCThread::IsStopRequested() {
     return tCurrent != nullptr && tCurrent->stopRequested.load();
 }

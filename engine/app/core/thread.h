@@ -55,6 +55,13 @@ public:
     // has that id.
     static void Unregister(KCThread* record);
 
+    // Asks every registered thread but the calling one to stop and waits for
+    // each to end (serving fatal requests on the main thread), so that none
+    // outlives what the caller frees next. The records stay registered; a
+    // thread that finishes its work without looking at the flag (a loader)
+    // is waited for to its end.
+    static void JoinAll();
+
     // True when the calling engine thread has been asked to stop; false on a
     // thread that KCThread did not start.
     static bool IsStopRequested();
