@@ -76,8 +76,9 @@ const std::string& KCFlowFolders::Root() {
         // that a driver unloaded with each game leaves no one-time
         // allocations behind.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_LoadLibrary(nullptr);
-        // A real OpenAL device that plays into nothing.
-        setenv("ALSOFT_DRIVERS", "null", 1);
+        // A real OpenAL device that plays into nothing (a value already set
+        // is kept, so a run can go without sound).
+        setenv("ALSOFT_DRIVERS", "null", 0);
         return ksm_test::MakeWorkingRoot("ksm_flow_", [](const std::string& folder) {
             setenv("HOME", (folder + "/home").c_str(), 1);
             setenv("XDG_DATA_HOME", (folder + "/home/.local/share").c_str(), 1);
@@ -295,6 +296,7 @@ bool KCGameHarness::Step() {
 }
 
 void KCGameHarness::OnFrameEnd() {
+    ListenToTheBus();
     if (!m_shotPath.empty()) {
         m_shotWritten = KSM::gRender && KSM::gRender->SaveScreenshot(m_shotPath);
         m_shotPath.clear();
@@ -322,11 +324,17 @@ void KCGameHarness::InstallRecorders() {
             windows->SetEventCallback(this, &KCGameHarness::OnReport);
         }
     }
-    if (KSM::gEventBus* bus = app->GetEventBus()) {
+    if (gcGame* game = app->GetGame()) game->SetCommandObserver(this, &KCGameHarness::OnCommand);
+}
+
+void KCGameHarness::ListenToTheBus() {
+    // The loader thread sends on the bus too, and the bus has no lock: the
+    // recorder joins once loading has ended, on the main thread.
+    if (m_bus || GameGetPhase() != 1) return;
+    if (KSM::gEventBus* bus = gcApp::Instance()->GetEventBus()) {
         m_bus = std::make_unique<BusRecorder>(this);
         bus->Subscribe(m_bus.get());
     }
-    if (gcGame* game = app->GetGame()) game->SetCommandObserver(this, &KCGameHarness::OnCommand);
 }
 
 void KCGameHarness::RemoveRecorders() {

@@ -13,8 +13,9 @@
 //
 // Input is SDL events pushed into the platform pump, one step per frame, at
 // window pixels worked out from design coordinates through the letterbox.
-// The window manager's reports, the controller's commands and the bus's
-// events are recorded; a screenshot is the back buffer of the next frame.
+// The window manager's reports and the controller's commands are recorded
+// from the start, the bus's events from the end of loading; a screenshot is
+// the back buffer of the next frame.
 //
 //   KCGameHarness game;
 //   ASSERT_TRUE(game.Start());
@@ -172,6 +173,7 @@ private:
     bool Step();
     // The first moment after the game's init, before the loop: recorders in.
     void InstallRecorders();
+    void ListenToTheBus();
     void RemoveRecorders();
     void PumpInput();
     void OnFrameEnd();

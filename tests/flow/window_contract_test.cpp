@@ -24,6 +24,7 @@
 #include "engine/gui/label.h"
 #include "engine/gui/linebox.h"
 #include "engine/gui/window_manager.h"
+#include "game/play/hud_layer.h"
 #include "game/screens/title.h"
 #include "game/screens/title_top.h"
 #include "game/screens/window_factory.h"
@@ -91,34 +92,38 @@ std::vector<std::string> WindowFiles(const std::string& listName) {
     return files;
 }
 
-// Every list that some edition names, once.
-std::vector<std::string> EditionLists() {
+// Every list that some edition names, once, and whether the level's HUD
+// layer loads it (its "gameplay_windows") rather than the main manager.
+std::map<std::string, bool> EditionLists() {
     const std::string text = [] {
         std::ifstream in(PathOf("data/share/main/other editions.plist"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
     KSM::gPlist editions;
     EXPECT_TRUE(editions.loadBuffer(text.data(), static_cast<unsigned>(text.size())));
-    std::set<std::string> lists;
+    std::map<std::string, bool> lists;
     for (const auto& entry : editions.getEntries()) {
         const KSM::gPlist edition = editions.getPlist(entry.first.c_str());
         for (const char* key : {"scenes", "gameplay_windows"}) {
             const std::string list = edition.getString(key);
-            if (!list.empty()) lists.insert(list);
+            if (!list.empty()) lists[list] = std::string(key) == "gameplay_windows";
         }
     }
-    return {lists.begin(), lists.end()};
+    return lists;
 }
 
-// The window as the main window manager makes it: the registry first, then
-// the game's factory.
-std::unique_ptr<KSM::KCWindow> MakeWindow(const pugi::xml_document& document) {
-    KSM::KCWindowManager windows(&CreateGameWindow, nullptr);
+// The window as its manager makes it: the registry first, then the main
+// manager's factory or the HUD layer's.
+std::unique_ptr<KSM::KCWindow> MakeWindow(const pugi::xml_document& document, bool hud) {
+    const KSM::KCWindowManager::WindowFactory hudFactory = &gcHUD_Layer::CreateHUD;
+    KSM::KCWindowManager windows(hud ? hudFactory : &CreateGameWindow, nullptr);
     if (KSM::KCWindow* window = windows.CreateFromDocument(document)) return std::unique_ptr<KSM::KCWindow>(window);
-    return std::unique_ptr<KSM::KCWindow>(CreateGameWindow(document));
+    return std::unique_ptr<KSM::KCWindow>(windows.GetFactory()(document));
 }
 
 struct KSLoaded {
+    std::string list;
+    bool hud = false;
     std::string file;
     std::string type;
     std::unique_ptr<KSM::KCWindow> window;
@@ -126,14 +131,16 @@ struct KSLoaded {
 
 std::vector<KSLoaded> LoadEveryWindow() {
     std::vector<KSLoaded> loaded;
-    for (const std::string& list : EditionLists())
-        for (const std::string& file : WindowFiles(list)) {
+    for (const auto& list : EditionLists())
+        for (const std::string& file : WindowFiles(list.first)) {
             pugi::xml_document document;
             EXPECT_TRUE(document.load_file(PathOf(file).c_str())) << file;
             KSLoaded entry;
+            entry.list = list.first;
+            entry.hud = list.second;
             entry.file = file;
             entry.type = document.document_element().attribute("_type").as_string();
-            entry.window = MakeWindow(document);
+            entry.window = MakeWindow(document, list.second);
             loaded.push_back(std::move(entry));
         }
     return loaded;
@@ -143,9 +150,13 @@ TEST(WindowContractTest, EveryListedWindowFileLoadsAndIsOfAKnownType) {
     const std::vector<KSLoaded> windows = LoadEveryWindow();
     ASSERT_FALSE(windows.empty());
     std::set<std::string> names;
+    std::set<std::pair<std::string, std::string>> perList;
     for (const KSLoaded& entry : windows) {
         ASSERT_NE(entry.window, nullptr) << entry.file << " (type \"" << entry.type << "\")";
-        EXPECT_TRUE(names.insert(entry.window->GetName()).second) << "two windows named " << entry.window->GetName();
+        names.insert(entry.window->GetName());
+        // A manager finds a window by its name: one per name in each list.
+        EXPECT_TRUE(perList.insert({entry.list, entry.window->GetName()}).second)
+            << entry.list << " has two windows named " << entry.window->GetName();
     }
     // Every window the title opens or closes by name.
     for (const char* name : {"title", "title_top", "title_logo", "title_exit", "mode_select", "options",
@@ -174,7 +185,7 @@ TEST(WindowContractTest, TheTitleWindowsAreOfTheirClasses) {
     std::map<std::string, KSM::KCWindow*> byName;
     std::vector<KSLoaded> windows = LoadEveryWindow();
     for (KSLoaded& entry : windows)
-        if (entry.window) byName[entry.window->GetName()] = entry.window.get();
+        if (entry.window && !entry.hud) byName[entry.window->GetName()] = entry.window.get();
 
     EXPECT_NE(dynamic_cast<SG_WINDOW_TITLE*>(byName["title"]), nullptr);
     EXPECT_NE(dynamic_cast<SG_WINDOW_TITLE_TOP*>(byName["title_top"]), nullptr);
