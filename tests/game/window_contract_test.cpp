@@ -28,6 +28,7 @@
 #include "game/screens/title.h"
 #include "game/screens/title_top.h"
 #include "game/screens/window_factory.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -146,7 +147,17 @@ std::vector<KSLoaded> LoadEveryWindow() {
     return loaded;
 }
 
-TEST(WindowContractTest, EveryListedWindowFileLoadsAndIsOfAKnownType) {
+// Window classes take their resources when they load: the engine and the
+// facade are up on the sample data.
+class WindowContractTest : public game_test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(StartGame());
+    }
+};
+
+TEST_F(WindowContractTest, EveryListedWindowFileLoadsAndIsOfAKnownType) {
     const std::vector<KSLoaded> windows = LoadEveryWindow();
     ASSERT_FALSE(windows.empty());
     std::set<std::string> names;
@@ -165,7 +176,7 @@ TEST(WindowContractTest, EveryListedWindowFileLoadsAndIsOfAKnownType) {
         EXPECT_TRUE(names.count(name)) << name;
 }
 
-TEST(WindowContractTest, EachWidgetAScreenLooksUpIsThereWithItsClass) {
+TEST_F(WindowContractTest, EachWidgetAScreenLooksUpIsThereWithItsClass) {
     int checked = 0;
     for (const KSLoaded& entry : LoadEveryWindow()) {
         const auto rules = Screens().find(entry.type);
@@ -181,7 +192,7 @@ TEST(WindowContractTest, EachWidgetAScreenLooksUpIsThereWithItsClass) {
 
 // The shipped title: the class for each part, buttons 1 to 7 clicking with
 // their sound, and no offer-wall button, since no provider serves it here.
-TEST(WindowContractTest, TheTitleWindowsAreOfTheirClasses) {
+TEST_F(WindowContractTest, TheTitleWindowsAreOfTheirClasses) {
     std::map<std::string, KSM::KCWindow*> byName;
     std::vector<KSLoaded> windows = LoadEveryWindow();
     for (KSLoaded& entry : windows)
@@ -214,7 +225,7 @@ TEST(WindowContractTest, TheTitleWindowsAreOfTheirClasses) {
 }
 
 // Every text the title shows is a key that both languages translate.
-TEST(WindowContractTest, TheTitleTextsAreTranslatedInEveryLanguage) {
+TEST_F(WindowContractTest, TheTitleTextsAreTranslatedInEveryLanguage) {
     std::vector<std::string> keys = {"label_hello_player", "label_hello_player_with_name", "label_change_player"};
     std::vector<KSLoaded> windows = LoadEveryWindow();
     for (KSLoaded& entry : windows) {
