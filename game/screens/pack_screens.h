@@ -152,7 +152,6 @@ public:
     KSM::KCPages& GetScorePages() { return m_scorePages; }
 
 private:
-    KSM::KCPagesItem* m_clickedRow = nullptr;  // not owned
     gPages_Level* m_levelPages = nullptr;      // the current pack's
     KSM::KCPages m_scorePages;
 };
