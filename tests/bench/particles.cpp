@@ -1,15 +1,21 @@
 // A sprite particle system with 10,000 live particles, updated and drawn once
 // per iteration (one frame): on a device that does nothing, which leaves the
 // particle step and the renderer's CPU work, and on the OpenGL device
-// (headless with SDL_VIDEODRIVER=offscreen). Items are particles.
+// (headless with SDL_VIDEODRIVER=offscreen). Beside it, in the same binary,
+// the floor it is measured against: a naive loop that writes each particle's
+// four vertices from its position, angle, size and colour. Items are
+// particles.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/app/core/globals.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/quad.h"
 #include "engine/render/render.h"
+#include "bench_ratio.h"
 #include "bench_support.h"
 
 using namespace KSM;
@@ -87,4 +93,48 @@ void BM_SpriteParticlesOpenGL(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteParticlesOpenGL)->Unit(benchmark::kMicrosecond);
 
+// The same 10,000 particles, each written as a centred quad turned by its
+// angle (sincosf), sized and coloured, into one vertex array: no update, no
+// renderer.
+void BM_NaiveParticleLoop(benchmark::State& state) {
+    KS_QUAD quad;
+    KC_APARTICLE_SYSTEM_S system(&quad);
+    Fill(system);
+    const KS_PARTICLE* particles = system.GetParticles();
+    const int count = system.GetLiveCount();
+    std::vector<KS_VERTEX> out(size_t(count) * 4);
+    for (auto _ : state) {
+        KS_VERTEX* v = out.data();
+        for (int i = count - 1; i >= 0; --i, v += 4) {
+            const KS_PARTICLE& p = particles[i];
+            float s, c;
+            sincosf(p.angle, &s, &c);
+            const float hw = p.size.x * 0.5f, hh = p.size.y * 0.5f;
+            const uint32_t color = p.color.ToU32();
+            const float cx[4] = {-hw, hw, hw, -hw}, cy[4] = {-hh, -hh, hh, hh};
+            const float cu[4] = {0.0f, 0.5f, 0.5f, 0.0f}, cv[4] = {0.0f, 0.0f, 0.5f, 0.5f};
+            for (int k = 0; k < 4; ++k) {
+                v[k].x = p.position.x + cx[k] * c - cy[k] * s;
+                v[k].y = p.position.y + cx[k] * s + cy[k] * c;
+                v[k].z = 0.0f;
+                v[k].nx = v[k].ny = v[k].nz = 0.0f;
+                v[k].color = color;
+                v[k].u = cu[k];
+                v[k].v = cv[k];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_NaiveParticleLoop)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {
+                                    {"particle frame (null device) / naive particle loop",
+                                     "BM_SpriteParticlesNullDevice", "BM_NaiveParticleLoop", true, 2.0},
+                                });
+}
