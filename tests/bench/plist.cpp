@@ -6,6 +6,7 @@
 // itself and checked to read back in both libraries before anything is
 // timed.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -129,9 +130,20 @@ const KS_SAMPLE& Integers() {
     return s;
 }
 
-bool Ready(benchmark::State& state, const KS_SAMPLE& s, size_t entries, const char* arrayKey) {
+// Whether both libraries read each sample whole; decided once, before any
+// benchmark runs (the benchmarks run in processes forked after that).
+int& Checked(const char* arrayKey) {
     static int checked[2] = {0, 0};  // 0 not yet, 1 good, -1 bad
-    int& mark = checked[arrayKey ? 1 : 0];
+    return checked[arrayKey ? 1 : 0];
+}
+
+void Prepare() {
+    Checked(nullptr) = Check(Keys(), kKeys, nullptr) ? 1 : -1;
+    Checked("values") = Check(Integers(), kIntegers, "values") ? 1 : -1;
+}
+
+bool Ready(benchmark::State& state, const KS_SAMPLE& s, size_t entries, const char* arrayKey) {
+    int& mark = Checked(arrayKey);
     if (mark == 0) mark = Check(s, entries, arrayKey) ? 1 : -1;
     if (mark < 0) state.SkipWithError("the sample does not read back whole");
     return mark > 0;
@@ -247,29 +259,36 @@ void BM_IntegersXmlWrite_Libplist(benchmark::State& st) {
     WritePeer<plist_to_xml, plist_to_xml_free>(st, Integers());
 }
 
-BENCHMARK(BM_KeysBinaryRead_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysBinaryRead_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersBinaryRead_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersBinaryRead_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysXmlRead_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysXmlRead_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersXmlRead_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersXmlRead_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysBinaryWrite_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysBinaryWrite_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersBinaryWrite_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersBinaryWrite_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysXmlWrite_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysXmlWrite_Libplist)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersXmlWrite_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntegersXmlWrite_Libplist)->Unit(benchmark::kMillisecond);
+#define KSM_PLIST_BENCHMARKS(X)                                                                     \
+    X(BM_KeysBinaryRead_Ours) X(BM_KeysBinaryRead_Libplist) X(BM_IntegersBinaryRead_Ours)              \
+    X(BM_IntegersBinaryRead_Libplist) X(BM_KeysXmlRead_Ours) X(BM_KeysXmlRead_Libplist)                \
+    X(BM_IntegersXmlRead_Ours) X(BM_IntegersXmlRead_Libplist) X(BM_KeysBinaryWrite_Ours)               \
+    X(BM_KeysBinaryWrite_Libplist) X(BM_IntegersBinaryWrite_Ours) X(BM_IntegersBinaryWrite_Libplist)  \
+    X(BM_KeysXmlWrite_Ours) X(BM_KeysXmlWrite_Libplist) X(BM_IntegersXmlWrite_Ours)                    \
+    X(BM_IntegersXmlWrite_Libplist)
+
+#define KSM_REGISTER(name) BENCHMARK(name)->Unit(benchmark::kMillisecond);
+KSM_PLIST_BENCHMARKS(KSM_REGISTER)
+#undef KSM_REGISTER
 
 }  // namespace
 
 // Speed-ups: libplist's time over ours, so above 1 means ours is faster.
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(
-        argc, argv,
+    // Each read builds and frees tens of megabytes. Left to itself the
+    // allocator hands some of that back to the system between iterations,
+    // and the next read pays page faults for it; keeping freed memory in the
+    // process leaves the parsers' own work to measure. Each benchmark then
+    // runs in a process of its own, forked once the samples are made, so
+    // that none inherits the heap another one left behind.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    Prepare();
+#define KSM_NAME(name) #name,
+    const std::vector<const char*> names = {KSM_PLIST_BENCHMARKS(KSM_NAME)};
+#undef KSM_NAME
+    return bench::RunIsolated(
+        argc, argv, names,
         {
             {"binary read, keys: libplist / ours", "BM_KeysBinaryRead_Libplist", "BM_KeysBinaryRead_Ours", false, 1.5},
             {"binary read, integers: libplist / ours", "BM_IntegersBinaryRead_Libplist", "BM_IntegersBinaryRead_Ours",
