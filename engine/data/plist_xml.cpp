@@ -3,11 +3,11 @@
 #include "plist_internal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace KSM {
 namespace Plist {
@@ -89,12 +89,17 @@ bool ParseBoolean(const char* text) {
     }
 }
 
+// A number as a default-formatted stream writes it (reals with six
+// significant digits), without a stream: the same text, locale-free.
 template <typename T>
 std::string NumberText(T value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    char text[64];
+    std::to_chars_result end;
+    if constexpr (std::is_floating_point_v<T>)
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    else
+        end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
 }
 
 void AppendLeaf(pugi::xml_node parent, const char* name, const std::string& text) {
