@@ -2,6 +2,7 @@
 // transforms with their parent chain, and the hot-spot codes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,13 @@ struct KS_VECTOR2 {
 
     float Length() const;
     // Scales to unit length and returns the old length; a zero vector stays and gives 0.
-    float Normalize();
+    float Normalize() {
+        const float len = std::sqrt(x * x + y * y);
+        if (len == 0.0f) return 0.0f;
+        x /= len;
+        y /= len;
+        return len;
+    }
     void Rotate(float angle);
     KS_VECTOR2 Abs() const;
 
@@ -115,7 +122,9 @@ struct KS_COLORf {
     explicit KS_COLORf(const KS_COLOR& c) : KS_COLORf(c.value) {}
 
     // Clamped to 0..255 per channel, rounded.
-    uint32_t ToU32() const;
+    uint32_t ToU32() const {
+        return (ChannelToByte(a) << 24) | (ChannelToByte(r) << 16) | (ChannelToByte(g) << 8) | ChannelToByte(b);
+    }
 
     KS_COLORf operator+(const KS_COLORf& o) const { return KS_COLORf(r + o.r, g + o.g, b + o.b, a + o.a); }
     KS_COLORf operator-(const KS_COLORf& o) const { return KS_COLORf(r - o.r, g - o.g, b - o.b, a - o.a); }
@@ -123,6 +132,16 @@ struct KS_COLORf {
     KS_COLORf operator*(float f) const { return KS_COLORf(r * f, g * f, b * f, a * f); }
     bool operator!=(const KS_COLORf& o) const { return r != o.r || g != o.g || b != o.b || a != o.a; }
     bool operator==(const KS_COLORf& o) const { return !(*this != o); }
+
+private:
+    // 255 from 1 up, 0 from 0 down (and for NaN), else v * 255 + 0.5
+    // truncated; written as two clamps, which compile to min and max.
+    static uint32_t ChannelToByte(float v) {
+        float x = v * 255.0f + 0.5f;
+        x = x > 0.0f ? x : 0.0f;
+        x = x < 255.0f ? x : 255.0f;
+        return static_cast<uint32_t>(x);
+    }
 };
 
 // Placement of a mesh: subtract the pivot, scale, turn about z, y, x, move by

@@ -182,6 +182,28 @@ void KS_MATRIX4::ApplyTransform(const KS_TRANSFORM& t) {
 }
 
 void KS_MATRIX4::SetTransform(const KS_TRANSFORM& t) {
+    const float sx = t.scale.x, sy = t.scale.y;
+    const float px = -t.pivot.x * sx, py = -t.pivot.y * sy;
+    if (t.rotation.x == 0.0f && t.rotation.y == 0.0f) {
+        // A turn in the screen plane only (sprites, widgets, particles): the
+        // general case below with its zero terms left out.
+        float c = 1.0f, s = 0.0f;
+        if (t.rotation.z != 0.0f) {
+            c = std::cos(t.rotation.z);
+            s = std::sin(t.rotation.z);
+        }
+        const float rows[4][4] = {{sx * c, sx * s, 0.0f, 0.0f},
+                                  {sy * -s, sy * c, 0.0f, 0.0f},
+                                  {0.0f, 0.0f, t.scale.z, 0.0f},
+                                  {px * c + py * -s + t.position.x, px * s + py * c + t.position.y, t.position.z, 1.0f}};
+#if defined(__SSE2__)
+        // Whole rows, as the vertex transform reads them back at once.
+        for (int i = 0; i < 4; ++i) _mm_storeu_ps(m[i], _mm_setr_ps(rows[i][0], rows[i][1], rows[i][2], rows[i][3]));
+#else
+        std::memcpy(m, rows, sizeof rows);
+#endif
+        return;
+    }
     // The rotation about z, then y, then x, as 3 x 3 products of the nonzero
     // terms (the same sums the 4 x 4 products form, without their zeros).
     float r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -207,8 +229,7 @@ void KS_MATRIX4::SetTransform(const KS_TRANSFORM& t) {
         }
     }
     // The pivot goes first, then the scale, the rotation and the position.
-    const float scale[3] = {t.scale.x, t.scale.y, t.scale.z};
-    const float px = -t.pivot.x * t.scale.x, py = -t.pivot.y * t.scale.y;
+    const float scale[3] = {sx, sy, t.scale.z};
     const float position[3] = {t.position.x, t.position.y, t.position.z};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) m[i][j] = scale[i] * r[i][j];
@@ -483,29 +504,53 @@ void KCRender::SetTransform(const KS_TRANSFORM& transform) { m_current.SetTransf
 
 void KCRender::DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, const KS_RENDER_STATE* state,
                              int vertexCount, const uint16_t* indices, int indexCount) {
-    if (!state || !vertices || vertexCount <= 0 || !m_device) return;
+    if (!vertices) return;
+    KS_VERTEX* out = AppendTriangles(texture, state, vertexCount, indices, indexCount);
+    if (out) TransformVertices(m_current, vertices, out, vertexCount);
+}
+
+KS_VERTEX* KCRender::AppendTriangles(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                     const uint16_t* indices, int indexCount) {
+    int granted = 0;
+    return AppendMeshes(texture, state, vertexCount, indices, indexCount, 1, &granted);
+}
+
+KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                  const uint16_t* indices, int indexCount, int count, int* granted) {
+    *granted = count;  // unless some are placed below
+    if (!state || vertexCount <= 0 || !m_device || count <= 0) return nullptr;
     if (!indices) indexCount = 0;
-    // One call that could never fit the buffers is refused whole.
-    if (vertexCount > kVertexCapacity || indexCount < 0 || indexCount > kIndexCapacity) return;
-    const int batchIndices = indices ? indexCount : vertexCount;  // implicit ones without indices
-    ++m_drawCalls;
+    // One mesh that could never fit the buffers is refused whole.
+    if (vertexCount > kVertexCapacity || indexCount < 0 || indexCount > kIndexCapacity) return nullptr;
+    const int meshIndices = indices ? indexCount : vertexCount;  // implicit ones without indices
 
     if (*state != m_state || texture != m_currentTexture || m_batchVertices + vertexCount > kVertexCapacity ||
-        m_batchIndices + batchIndices > kIndexCapacity)
+        m_batchIndices + meshIndices > kIndexCapacity)
         NewBatch(texture, *state);
-    if (!m_buffersReady || (!m_lockedVertices && !LockBatch())) return;
-
-    TransformVertices(m_current, vertices, m_lockedVertices + (m_batchVertices - m_lockStartVertices), vertexCount);
+    // As many as the batch holds; the next call starts a new one.
+    const int room = std::min((kVertexCapacity - m_batchVertices) / vertexCount,
+                              (kIndexCapacity - m_batchIndices) / meshIndices);
+    const int meshes = std::min(count, room);
+    if (!m_buffersReady || (!m_lockedVertices && !LockBatch())) {
+        m_drawCalls += count;  // as each of their own calls would have counted
+        return nullptr;
+    }
+    m_drawCalls += meshes;
+    *granted = meshes;
 
     uint16_t* idx = m_lockedIndices + (m_batchIndices - m_lockStartIndices);
-    const uint16_t base = uint16_t(m_batchVertices);
-    if (indices) {
-        for (int i = 0; i < indexCount; ++i) idx[i] = uint16_t(indices[i] + base);
-    } else {
-        for (int i = 0; i < vertexCount; ++i) idx[i] = uint16_t(base + i);
+    for (int k = 0; k < meshes; ++k, idx += meshIndices) {
+        const uint16_t base = uint16_t(m_batchVertices + k * vertexCount);
+        if (indices) {
+            for (int i = 0; i < indexCount; ++i) idx[i] = uint16_t(indices[i] + base);
+        } else {
+            for (int i = 0; i < vertexCount; ++i) idx[i] = uint16_t(base + i);
+        }
     }
-    m_batchIndices += batchIndices;
-    m_batchVertices += vertexCount;
+    KS_VERTEX* out = m_lockedVertices + (m_batchVertices - m_lockStartVertices);
+    m_batchIndices += meshes * meshIndices;
+    m_batchVertices += meshes * vertexCount;
+    return out;
 }
 
 void KCRender::NewBatch(KS_TEXTURE* texture, KS_RENDER_STATE state) {

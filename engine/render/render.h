@@ -204,6 +204,22 @@ public:
     // its vertices, so that it mixes with indexed meshes in one draw.
     void DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, const KS_RENDER_STATE* state,
                        int vertexCount, const uint16_t* indices, int indexCount);
+    // DrawTriangles for a caller that places the vertices itself: the same
+    // batch rules and counts, but the renderer hands out the room for
+    // `vertexCount` vertices in the batch, for the caller to fill (in design
+    // coordinates, the current matrix not applied) before its next call into
+    // the renderer. Null when the call is refused or the buffers cannot be
+    // locked.
+    KS_VERTEX* AppendTriangles(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                               const uint16_t* indices, int indexCount);
+    // AppendTriangles for `count` meshes of one shape (the same vertex count
+    // and indices), one after the other, as that many calls would place them:
+    // the room for as many as the batch still holds (at least one), their
+    // number in `granted`, the rest for the next call. A refused or failed
+    // call grants all `count` (they count as drawn, as their calls would)
+    // and gives null.
+    KS_VERTEX* AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                            const uint16_t* indices, int indexCount, int count, int* granted);
     void Flush();
     void ApplyState(KS_RENDER_STATE key);
     void SetProjection();

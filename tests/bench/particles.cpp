@@ -24,9 +24,16 @@ namespace {
 
 constexpr int kParticles = 10000;
 
+// The particles are made again after this many frames (ten seconds, outside
+// the timing), so that their angles stay in the range a real particle's
+// angle covers in its life rather than winding up over a long run (which
+// would make sincosf slower than any game sees it).
+constexpr int kFramesPerFill = 600;
+
 // Fills the system with particles that move, turn, shrink, fade and animate
-// for longer than any run lasts, so the count stays at 10,000.
+// for longer than one fill lasts, so the count stays at 10,000.
 void Fill(KC_APARTICLE_SYSTEM_S& system) {
+    system.SetCountMax(0);
     system.SetCountMax(kParticles);
     system.SetPosition(512.0f, 384.0f);
     system.SetFrameCount(4);
@@ -47,6 +54,8 @@ void Fill(KC_APARTICLE_SYSTEM_S& system) {
     s.gravitationMax = 1.0f;
     s.sizeStart = KS_VECTOR2(16.0f, 16.0f);
     s.sizeEnd = KS_VECTOR2(4.0f, 4.0f);
+    s.angleMin = -180.0f;
+    s.angleMax = 180.0f;
     s.spinMin = -90.0f;
     s.spinMax = 90.0f;
     s.colorStart = KS_COLORf(0xFFFFE080u);
@@ -65,7 +74,14 @@ void Run(benchmark::State& state, KCRender& render) {
     system.Start();
     gFrameTime = 1.0f / 60.0f;
     int batches = 0;
+    int frames = 0;
     for (auto _ : state) {
+        if (++frames == kFramesPerFill) {
+            state.PauseTiming();
+            Fill(system);
+            frames = 0;
+            state.ResumeTiming();
+        }
         if (render.BeginFrame() != 1) {
             state.SkipWithError("no frame");
             break;
@@ -93,13 +109,15 @@ void BM_SpriteParticlesOpenGL(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteParticlesOpenGL)->Unit(benchmark::kMicrosecond);
 
-// The same 10,000 particles, each written as a centred quad turned by its
-// angle (sincosf), sized and coloured, into one vertex array: no update, no
-// renderer.
+// The same 10,000 particles, as they are half-way through a fill, each
+// written as a centred quad turned by its angle (sincosf), sized and
+// coloured, into one vertex array: no update, no renderer.
 void BM_NaiveParticleLoop(benchmark::State& state) {
     KS_QUAD quad;
     KC_APARTICLE_SYSTEM_S system(&quad);
     Fill(system);
+    gFrameTime = 1.0f / 60.0f;
+    for (int i = 0; i < kFramesPerFill / 2; ++i) system.UpdateParticles();
     const KS_PARTICLE* particles = system.GetParticles();
     const int count = system.GetLiveCount();
     std::vector<KS_VERTEX> out(size_t(count) * 4);

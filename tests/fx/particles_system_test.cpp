@@ -681,6 +681,115 @@ TEST_F(ParticleDraw, SpritesAreCentredQuadsFromTheLastSlot) {
     }
 }
 
+TEST_F(ParticleDraw, SpritesDrawWhatTheQuadPlacedAtEachParticleDraws) {
+    // Particles of many sizes, angles, colours and frames, on a scaled
+    // quad: the system's drawing against the quad placed, cut and drawn by
+    // hand for each particle, last slot first.
+    struct Case {
+        const char* name;
+        KS_VECTOR3 scale;
+        KS_VECTOR3 rotation;
+        bool parent;
+    } cases[] = {
+        {"turned about z only", {1.5f, 0.75f, 2.0f}, {0, 0, 0.3f}, false},
+        {"also about x", {1, 1, 1}, {0.4f, 0, 0}, false},
+        {"under a parent", {1, 1, 1}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        KS_QUAD quad(render->GetDefaultTexture());
+        KS_TRANSFORM parent;
+        parent.SetPosition(30.0f, -20.0f, 0.0f);
+        parent.SetAngle(0.5f);
+        KS_TRANSFORM* t = quad.GetTransform();
+        t->scale = c.scale;
+        t->rotation = c.rotation;
+        if (c.parent) t->parent = &parent;
+        KC_APARTICLE_SYSTEM_S system(&quad);
+        system.SetCountMax(300);
+        system.SetColumns(3);
+        system.SetRows(2);
+        system.SetFrameCount(6);
+        system.SetFrameRate(7);
+        KS_PARTICLE_SETTINGS s;
+        s.spread = 180.0f;
+        s.lifeMin = 5.0f;
+        s.lifeMax = 9.0f;
+        s.speedMin = 10.0f;
+        s.speedMax = 90.0f;
+        s.sizeStart = KS_VECTOR2(24.0f, 10.0f);
+        s.sizeEnd = KS_VECTOR2(3.0f, 7.0f);
+        s.sizeRandom = 0.5f;
+        s.angleMin = -360.0f;
+        s.angleMax = 360.0f;
+        s.spinMin = -200.0f;
+        s.spinMax = 200.0f;
+        s.colorStart = KS_COLORf(0xFF20C0FFu);
+        s.colorEnd = KS_COLORf(0x10FF0000u);
+        s.colorRandom = 1.0f;
+        system.SetSettings(s);
+        ParticleRandom().SetSeed(7u);
+        gFrameTime = 1.0f / 60.0f;
+        for (int i = 0; i < 300; ++i) {
+            system.Emit();
+            system.UpdateParticles();  // ages, sizes, colours, angles and frames all differ
+        }
+        KS_QUAD reference(quad);
+        KS_TRANSFORM* rt = reference.GetTransform();
+        rt->parent = t->parent;
+        int32_t cell = system.GetCell();
+
+        const int callsBefore = render->GetDrawCalls();
+        ASSERT_EQ(system.Draw(), 1);
+        const int calls = render->GetDrawCalls() - callsBefore;
+        const auto drawn = TakeDraws();
+        const KS_MATRIX4 matrix = render->GetMatrix();
+
+        for (int i = system.GetLiveCount() - 1; i >= 0; --i) {
+            const KS_PARTICLE& p = Particle(system, i);
+            rt->SetPosition(p.position.x, p.position.y, 0.0f);
+            rt->SetAngle(p.angle);
+            reference.SetSize(p.size);
+            reference.SetVertexColors(p.color.ToU32());
+            if (p.frame != cell) {
+                reference.SetGridCell(3, 2, p.frame, false);
+                cell = p.frame;
+            }
+            reference.SetHotSpot(HS_MID, 0.0f, 0.0f);
+            reference.DrawWorld();
+        }
+        const auto expected = TakeDraws();
+        EXPECT_EQ(calls, system.GetLiveCount()) << c.name;
+        ASSERT_EQ(drawn.size(), expected.size()) << c.name;
+        for (size_t d = 0; d < drawn.size(); ++d) {
+            ASSERT_EQ(drawn[d].vertices.size(), expected[d].vertices.size()) << c.name;
+            EXPECT_EQ(drawn[d].indices, expected[d].indices) << c.name;
+            for (size_t k = 0; k < drawn[d].vertices.size(); ++k) {
+                const KS_VERTEX& a = drawn[d].vertices[k];
+                const KS_VERTEX& b = expected[d].vertices[k];
+                ASSERT_FLOAT_EQ(a.x, b.x) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.y, b.y) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.z, b.z) << c.name << " vertex " << k;
+                ASSERT_EQ(a.color, b.color) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.u, b.u) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.v, b.v) << c.name << " vertex " << k;
+            }
+        }
+        // The quad and the renderer are left as by the last particle drawn.
+        EXPECT_EQ(system.GetCell(), cell) << c.name;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(quad.vertices[k].x, reference.vertices[k].x) << c.name;
+            EXPECT_FLOAT_EQ(quad.vertices[k].y, reference.vertices[k].y) << c.name;
+            EXPECT_EQ(quad.vertices[k].color, reference.vertices[k].color) << c.name;
+            EXPECT_FLOAT_EQ(quad.vertices[k].u, reference.vertices[k].u) << c.name;
+        }
+        EXPECT_FLOAT_EQ(t->pivot.x, rt->pivot.x) << c.name;
+        EXPECT_FLOAT_EQ(t->position.x, rt->position.x) << c.name;
+        EXPECT_FLOAT_EQ(t->rotation.z, rt->rotation.z) << c.name;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(matrix.m[r][k], render->GetMatrix().m[r][k]) << c.name;
+    }
+}
+
 TEST_F(ParticleDraw, TheGridCellFollowsTheFrame) {
     struct Case {
         int32_t columns, rows;
