@@ -502,21 +502,10 @@ void KCRender::UpdateLetterbox() {
 
 void KCRender::SetTransform(const KS_TRANSFORM& transform) { m_current.SetTransform(transform); }
 
-void KCRender::DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, const KS_RENDER_STATE* state,
-                             int vertexCount, const uint16_t* indices, int indexCount) {
-    if (!vertices) return;
-    KS_VERTEX* out = AppendTriangles(texture, state, vertexCount, indices, indexCount);
-    if (out) TransformVertices(m_current, vertices, out, vertexCount);
-}
-
-KS_VERTEX* KCRender::AppendTriangles(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
-                                     const uint16_t* indices, int indexCount) {
-    int granted = 0;
-    return AppendMeshes(texture, state, vertexCount, indices, indexCount, 1, &granted);
-}
-
-KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
-                                  const uint16_t* indices, int indexCount, int count, int* granted) {
+// The one body of DrawTriangles, AppendTriangles and AppendMeshes, inline in
+// each so that a single mesh pays for no more than it uses.
+inline KS_VERTEX* KCRender::Append(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                   const uint16_t* indices, int indexCount, int count, int* granted) {
     *granted = count;  // unless some are placed below
     if (!state || vertexCount <= 0 || !m_device || count <= 0) return nullptr;
     if (!indices) indexCount = 0;
@@ -527,10 +516,12 @@ KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* st
     if (*state != m_state || texture != m_currentTexture || m_batchVertices + vertexCount > kVertexCapacity ||
         m_batchIndices + meshIndices > kIndexCapacity)
         NewBatch(texture, *state);
-    // As many as the batch holds; the next call starts a new one.
-    const int room = std::min((kVertexCapacity - m_batchVertices) / vertexCount,
-                              (kIndexCapacity - m_batchIndices) / meshIndices);
-    const int meshes = std::min(count, room);
+    // As many as the batch holds (one always fits by now); the next call
+    // starts a new batch for the rest.
+    int meshes = 1;
+    if (count > 1)
+        meshes = std::min({count, (kVertexCapacity - m_batchVertices) / vertexCount,
+                           (kIndexCapacity - m_batchIndices) / meshIndices});
     if (!m_buffersReady || (!m_lockedVertices && !LockBatch())) {
         m_drawCalls += count;  // as each of their own calls would have counted
         return nullptr;
@@ -539,7 +530,23 @@ KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* st
     *granted = meshes;
 
     uint16_t* idx = m_lockedIndices + (m_batchIndices - m_lockStartIndices);
-    for (int k = 0; k < meshes; ++k, idx += meshIndices) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (indexCount == 6) {
+        // Quads, the common shape: their six indices rebased in one register.
+        uint32_t tail;  // indices 4 and 5
+        std::memcpy(&tail, indices + 4, sizeof tail);
+        const __m128i pattern = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)),
+                                                   _mm_cvtsi32_si128(int32_t(tail)));
+        for (; k < meshes; ++k, idx += 6) {
+            const __m128i rebased = _mm_add_epi16(pattern, _mm_set1_epi16(int16_t(m_batchVertices + k * vertexCount)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(idx), rebased);
+            const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(rebased, 8)));
+            std::memcpy(idx + 4, &last, sizeof last);
+        }
+    }
+#endif
+    for (; k < meshes; ++k, idx += meshIndices) {
         const uint16_t base = uint16_t(m_batchVertices + k * vertexCount);
         if (indices) {
             for (int i = 0; i < indexCount; ++i) idx[i] = uint16_t(indices[i] + base);
@@ -551,6 +558,25 @@ KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* st
     m_batchIndices += meshes * meshIndices;
     m_batchVertices += meshes * vertexCount;
     return out;
+}
+
+void KCRender::DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, const KS_RENDER_STATE* state,
+                             int vertexCount, const uint16_t* indices, int indexCount) {
+    if (!vertices) return;
+    int granted = 0;
+    KS_VERTEX* out = Append(texture, state, vertexCount, indices, indexCount, 1, &granted);
+    if (out) TransformVertices(m_current, vertices, out, vertexCount);
+}
+
+KS_VERTEX* KCRender::AppendTriangles(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                     const uint16_t* indices, int indexCount) {
+    int granted = 0;
+    return Append(texture, state, vertexCount, indices, indexCount, 1, &granted);
+}
+
+KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                  const uint16_t* indices, int indexCount, int count, int* granted) {
+    return Append(texture, state, vertexCount, indices, indexCount, count, granted);
 }
 
 void KCRender::NewBatch(KS_TEXTURE* texture, KS_RENDER_STATE state) {

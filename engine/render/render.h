@@ -263,6 +263,8 @@ private:
     friend struct KS_TEXTURE;
 
     bool OnMainThread() const;
+    KS_VERTEX* Append(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount, const uint16_t* indices,
+                      int indexCount, int count, int* granted);
     // Flushes, binds the texture the key asks for and applies the key.
     __attribute__((noinline)) void NewBatch(KS_TEXTURE* texture, KS_RENDER_STATE state);
     // The vertex and index buffers stay locked from a batch's first mesh to
