@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace KSM {
 
 // Integer point (pixels or pointer positions).
@@ -123,7 +127,17 @@ struct KS_COLORf {
 
     // Clamped to 0..255 per channel, rounded.
     uint32_t ToU32() const {
+#if defined(__SSE2__)
+        // All four channels at once, with the same clamps: blue, green, red
+        // and alpha from the lowest byte up.
+        float channels[4] = {b, g, r, a};
+        __m128 x = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(channels), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+        x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(255.0f));  // max gives 0 for NaN
+        const __m128i bytes = _mm_cvttps_epi32(x);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes)));
+#else
         return (ChannelToByte(a) << 24) | (ChannelToByte(r) << 16) | (ChannelToByte(g) << 8) | ChannelToByte(b);
+#endif
     }
 
     KS_COLORf operator+(const KS_COLORf& o) const { return KS_COLORf(r + o.r, g + o.g, b + o.b, a + o.a); }
