@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   zip unzip libplist-utils python3
+  libplist-dev  # benchmarks only: the property-list benchmark compares against it
   locales-all
 )
 

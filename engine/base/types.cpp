@@ -58,14 +58,6 @@ std::string KS_VECTOR2::ToString() const {
 
 float KS_VECTOR2::Length() const { return std::sqrt(x * x + y * y); }
 
-float KS_VECTOR2::Normalize() {
-    const float len = std::sqrt(x * x + y * y);
-    if (len == 0.0f) return 0.0f;
-    x /= len;
-    y /= len;
-    return len;
-}
-
 void KS_VECTOR2::Rotate(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
@@ -131,19 +123,6 @@ KS_COLORf::KS_COLORf(uint32_t argb) {
     a = static_cast<float>((argb >> 24) & 0xFF) * k;
 }
 
-namespace {
-
-uint32_t ChannelToByte(float v) {
-    if (v >= 1.0f) return 255;
-    if (!(v > 0.0f)) return 0;  // also NaN
-    return static_cast<uint32_t>(v * 255.0f + 0.5f);
-}
-
-}  // namespace
-
-uint32_t KS_COLORf::ToU32() const {
-    return (ChannelToByte(a) << 24) | (ChannelToByte(r) << 16) | (ChannelToByte(g) << 8) | ChannelToByte(b);
-}
 
 // ---------------------------------------------------------------- KS_TRANSFORM
 

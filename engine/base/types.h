@@ -2,8 +2,13 @@
 // transforms with their parent chain, and the hot-spot codes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace KSM {
 
@@ -41,7 +46,13 @@ struct KS_VECTOR2 {
 
     float Length() const;
     // Scales to unit length and returns the old length; a zero vector stays and gives 0.
-    float Normalize();
+    float Normalize() {
+        const float len = std::sqrt(x * x + y * y);
+        if (len == 0.0f) return 0.0f;
+        x /= len;
+        y /= len;
+        return len;
+    }
     void Rotate(float angle);
     KS_VECTOR2 Abs() const;
 
@@ -115,7 +126,19 @@ struct KS_COLORf {
     explicit KS_COLORf(const KS_COLOR& c) : KS_COLORf(c.value) {}
 
     // Clamped to 0..255 per channel, rounded.
-    uint32_t ToU32() const;
+    uint32_t ToU32() const {
+#if defined(__SSE2__)
+        // All four channels at once, with the same clamps: blue, green, red
+        // and alpha from the lowest byte up.
+        float channels[4] = {b, g, r, a};
+        __m128 x = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(channels), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+        x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(255.0f));  // max gives 0 for NaN
+        const __m128i bytes = _mm_cvttps_epi32(x);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes)));
+#else
+        return (ChannelToByte(a) << 24) | (ChannelToByte(r) << 16) | (ChannelToByte(g) << 8) | ChannelToByte(b);
+#endif
+    }
 
     KS_COLORf operator+(const KS_COLORf& o) const { return KS_COLORf(r + o.r, g + o.g, b + o.b, a + o.a); }
     KS_COLORf operator-(const KS_COLORf& o) const { return KS_COLORf(r - o.r, g - o.g, b - o.b, a - o.a); }
@@ -123,6 +146,16 @@ struct KS_COLORf {
     KS_COLORf operator*(float f) const { return KS_COLORf(r * f, g * f, b * f, a * f); }
     bool operator!=(const KS_COLORf& o) const { return r != o.r || g != o.g || b != o.b || a != o.a; }
     bool operator==(const KS_COLORf& o) const { return !(*this != o); }
+
+private:
+    // 255 from 1 up, 0 from 0 down (and for NaN), else v * 255 + 0.5
+    // truncated; written as two clamps, which compile to min and max.
+    static uint32_t ChannelToByte(float v) {
+        float x = v * 255.0f + 0.5f;
+        x = x > 0.0f ? x : 0.0f;
+        x = x < 255.0f ? x : 255.0f;
+        return static_cast<uint32_t>(x);
+    }
 };
 
 // Placement of a mesh: subtract the pivot, scale, turn about z, y, x, move by

@@ -1,4 +1,5 @@
 #include "plist.h"
+#include "plist_internal.h"
 
 #include "engine/base/binary_file.h"
 
@@ -126,5 +127,24 @@ bool gPlist::saveBinary(KCBinaryFile& file) const {
     file.WriteBytes(bytes.data(), bytes.size());
     return true;
 }
+
+namespace Plist {
+
+gDictionary MakeDictionary(std::vector<KS_PLIST_ENTRY>& entries) {
+    // Made from the last entry to the first, the nodes lie in memory in the
+    // order in which the map later frees them (from its largest key down);
+    // for a large list that halves what building and freeing it costs.
+    // Keys that arrive sorted go in at the front without a search.
+    gDictionary dictionary;
+    for (size_t i = entries.size(); i-- > 0;) {
+        KS_PLIST_ENTRY& entry = entries[i];
+        dictionary.emplace_hint(dictionary.begin(), std::piecewise_construct,
+                                std::forward_as_tuple(entry.key.data(), entry.key.size()),
+                                std::forward_as_tuple(std::move(entry.value)));
+    }
+    return dictionary;
+}
+
+}  // namespace Plist
 
 }  // namespace KSM

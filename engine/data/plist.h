@@ -102,15 +102,26 @@ void base64Encode(const std::vector<char>& data, std::string& text);
 
 // Binary form.
 struct PlistBinaryContext {
-    std::vector<uint32_t> offsets;      // object offsets, by object number
-    std::vector<unsigned char> bytes;   // the file (reading: the object data)
+    // Writing: the object offsets by object number, and the file.
+    std::vector<uint32_t> offsets;
+    std::vector<unsigned char> bytes;
+    // Reading parses in place: views into the caller's buffer, which must
+    // outlive the read. `data` is the object data (the file up to the offset
+    // table), `offsetTable` its `refCount` entries of `offsetByteSize` bytes.
+    const unsigned char* data = nullptr;
+    uint64_t dataSize = 0;
+    const unsigned char* offsetTable = nullptr;
     int offsetByteSize = 0;
     int64_t offsetTableOffset = 0;
     int objRefSize = 0;
     int64_t refCount = 0;               // reading: entries; writing: next number
-    // Reading guards.
-    std::vector<char> visiting;         // objects on the current reference path
-    int depth = 0;
+    // Reading guards. The containers on the current reference path: the
+    // first levels in `path`, deeper ones flagged by object number in
+    // `deepPath` (made when a path first goes that deep).
+    static constexpr int kShallowPath = 32;
+    uint64_t path[kShallowPath] = {};
+    std::vector<char> deepPath;
+    int depth = 0;                      // containers on the path
     uint64_t decodedObjects = 0;        // shared objects count once per reference
     uint64_t decodedBytes = 0;          // text and data bytes
     uint64_t maxObjects = uint64_t(1) << 20;
@@ -118,8 +129,10 @@ struct PlistBinaryContext {
 };
 
 void readBinary(const unsigned char* data, uint64_t size, gDictionary& dictionary);
-void readBinaryTrailer(PlistBinaryContext& context, const std::vector<unsigned char>& file);
-void readBinaryOffsets(PlistBinaryContext& context, const std::vector<unsigned char>& file);
+// The reading steps on the whole file (header included): the trailer's
+// sizes and table offset, then the offset table's view and length.
+void readBinaryTrailer(PlistBinaryContext& context, const unsigned char* file, uint64_t size);
+void readBinaryOffsets(PlistBinaryContext& context, const unsigned char* file, uint64_t size);
 gAny readBinaryObject(PlistBinaryContext& context, uint64_t objRef);
 void writeBinary(PlistBinaryContext& context, const gAny& root);
 void writeBinaryToStream(std::ostream& out, const gAny& root);

@@ -1,10 +1,11 @@
 // Property lists in binary form ("bplist00"): header, objects, offset table
 // and a 32-byte trailer, numbers big-endian.
 //
-// The reader trusts nothing in the file: the trailer, every offset, reference
-// and count is checked against the data before it is followed, reference
-// cycles and deep nesting are refused, and the total a file may decode to is
-// capped so that shared objects cannot multiply without bound.
+// The reader parses in place, straight from the caller's bytes, and trusts
+// nothing in them: the trailer, every offset, reference and count is checked
+// against the data before it is followed, reference cycles and deep nesting
+// are refused, and the total a file may decode to is capped so that shared
+// objects cannot multiply without bound.
 #include "plist.h"
 #include "plist_internal.h"
 
@@ -36,16 +37,40 @@ constexpr uint64_t kDecodedBytesPerByte = 16;
 [[noreturn]] void Fail(const char* text) { throw std::runtime_error(text); }
 
 uint64_t ReadBigEndian(const unsigned char* p, size_t count) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < count; ++i)
-        value = (value << 8) | p[i];
-    return value;
+    // The sizes files use, in one load each.
+    switch (count) {
+    case 1:
+        return p[0];
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return __builtin_bswap16(v);
+    }
+    case 3:  // offsets and references of files past 64 KB or 65,536 objects
+        return (uint64_t(p[0]) << 16) | (uint64_t(p[1]) << 8) | p[2];
+    case 4: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return __builtin_bswap32(v);
+    }
+    case 8: {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
+    default: {
+        uint64_t value = 0;
+        for (size_t i = 0; i < count; ++i)
+            value = (value << 8) | p[i];
+        return value;
+    }
+    }
 }
 
 // A big-endian number's value from its lowest (at most 8) bytes.
-uint64_t ReadLowBigEndian(const std::vector<unsigned char>& bytes) {
-    const size_t take = bytes.size() < 8 ? bytes.size() : 8;
-    return ReadBigEndian(bytes.data() + (bytes.size() - take), take);
+uint64_t ReadLowBigEndian(const unsigned char* p, uint64_t count) {
+    const uint64_t take = count < 8 ? count : 8;
+    return ReadBigEndian(p + (count - take), static_cast<size_t>(take));
 }
 
 void AppendBigEndian(std::vector<unsigned char>& out, uint64_t value, int size) {
@@ -58,25 +83,49 @@ int MinimalSize(uint64_t value) {
     return static_cast<int>(trimBytes(intToBytes(value, true), 1).size());
 }
 
-// Marks an object as being on the current reference path while it decodes.
-class ObjectScope {
+// Whether a container is being decoded already: a reference to it now
+// would be a cycle.
+bool OnPath(const PlistBinaryContext& context, uint64_t objRef) {
+    const int shallow = context.depth < PlistBinaryContext::kShallowPath ? context.depth
+                                                                          : PlistBinaryContext::kShallowPath;
+    for (int i = 0; i < shallow; ++i)
+        if (context.path[i] == objRef)
+            return true;
+    return !context.deepPath.empty() && context.deepPath[objRef] != 0;
+}
+
+// The guards every object passes before it decodes: no cycle, the decode
+// cap, the nesting depth.
+void EnterObject(PlistBinaryContext& context, uint64_t objRef) {
+    if (OnPath(context, objRef))
+        Fail("Plist: object reference cycle");
+    if (++context.decodedObjects > context.maxObjects)
+        Fail("Plist: binary plist decodes to too many objects");
+    if (context.depth >= kMaxDepth)
+        Fail("Plist: binary nesting too deep");
+}
+
+// Puts a container on the current reference path while its contents decode
+// (a scalar refers to nothing, so it never needs to be there).
+class ContainerScope {
 public:
-    ObjectScope(PlistBinaryContext& context, uint64_t objRef) : m_context(context), m_ref(objRef) {
-        if (m_context.visiting[m_ref])
-            Fail("Plist: object reference cycle");
-        if (++m_context.decodedObjects > m_context.maxObjects)
-            Fail("Plist: binary plist decodes to too many objects");
-        if (m_context.depth >= kMaxDepth)
-            Fail("Plist: binary nesting too deep");
-        m_context.visiting[m_ref] = 1;
+    ContainerScope(PlistBinaryContext& context, uint64_t objRef) : m_context(context), m_ref(objRef) {
+        if (m_context.depth < PlistBinaryContext::kShallowPath) {
+            m_context.path[m_context.depth] = m_ref;
+        } else {
+            if (m_context.deepPath.empty())
+                m_context.deepPath.assign(static_cast<size_t>(m_context.refCount), 0);
+            m_context.deepPath[m_ref] = 1;
+        }
         ++m_context.depth;
     }
-    ~ObjectScope() {
-        m_context.visiting[m_ref] = 0;
+    ~ContainerScope() {
         --m_context.depth;
+        if (m_context.depth >= PlistBinaryContext::kShallowPath)
+            m_context.deepPath[m_ref] = 0;
     }
-    ObjectScope(const ObjectScope&) = delete;
-    ObjectScope& operator=(const ObjectScope&) = delete;
+    ContainerScope(const ContainerScope&) = delete;
+    ContainerScope& operator=(const ContainerScope&) = delete;
 
 private:
     PlistBinaryContext& m_context;
@@ -84,12 +133,12 @@ private:
 };
 
 // Bytes [start, start + length) of the object data, the length checked
-// against what is there before anything is multiplied or copied.
-std::vector<unsigned char> Take(const PlistBinaryContext& context, uint64_t start, uint64_t length) {
-    const uint64_t size = context.bytes.size();
+// against what is there before anything is multiplied or read.
+const unsigned char* Take(const PlistBinaryContext& context, uint64_t start, uint64_t length) {
+    const uint64_t size = context.dataSize;
     if (start > size || length > size - start)
         Fail("Out of bounds getRange");
-    return getRange(context.bytes, static_cast<int64_t>(start), static_cast<int64_t>(length));
+    return context.data + start;
 }
 
 // The size or count of a data, text, array or dictionary object and where its
@@ -101,11 +150,11 @@ uint64_t ReadCount(const PlistBinaryContext& context, uint64_t offset, unsigned 
         contentStart = offset + 1;
         return nibble;
     }
-    const std::vector<unsigned char> intMarker = Take(context, offset + 1, 1);
-    if ((intMarker[0] & 0xF0) != 0x10)
+    const unsigned char intMarker = *Take(context, offset + 1, 1);
+    if ((intMarker & 0xF0) != 0x10)
         Fail("Plist: object count is not an integer");
-    const uint64_t intSize = uint64_t(1) << (intMarker[0] & 0x0F);
-    const uint64_t count = ReadLowBigEndian(Take(context, offset + 2, intSize));
+    const uint64_t intSize = uint64_t(1) << (intMarker & 0x0F);
+    const uint64_t count = ReadLowBigEndian(Take(context, offset + 2, intSize), intSize);
     contentStart = offset + 2 + intSize;
     return count;
 }
@@ -116,23 +165,83 @@ void Spend(PlistBinaryContext& context, uint64_t bytes) {
         Fail("Plist: binary plist decodes to too much data");
 }
 
-std::vector<uint64_t> ReadReferences(const PlistBinaryContext& context, uint64_t start,
-                                     uint64_t count) {
-    const uint64_t size = context.bytes.size();
+// The contents of a text or data object, counted against the decode cap.
+const unsigned char* TakeContents(PlistBinaryContext& context, uint64_t offset, unsigned char marker,
+                                  uint64_t& count) {
+    uint64_t start = 0;
+    count = ReadCount(context, offset, marker, start);
+    const unsigned char* p = Take(context, start, count);
+    Spend(context, count);
+    return p;
+}
+
+// `count` object references from `start`, checked to lie in the data.
+const unsigned char* TakeReferences(const PlistBinaryContext& context, uint64_t start, uint64_t count) {
+    const uint64_t size = context.dataSize;
     const uint64_t refSize = static_cast<uint64_t>(context.objRefSize);
     if (start > size || count > (size - start) / refSize)
         Fail("Out of bounds getRange");
-    const std::vector<unsigned char> raw = Take(context, start, count * refSize);
-    std::vector<uint64_t> refs(static_cast<size_t>(count));
-    for (uint64_t i = 0; i < count; ++i)
-        refs[i] = ReadBigEndian(raw.data() + i * refSize, static_cast<size_t>(refSize));
-    return refs;
+    return Take(context, start, count * refSize);
 }
 
-int64_t CheckedSize(uint64_t size) {
-    if (size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        Fail("Out of bounds getRange");
-    return static_cast<int64_t>(size);
+uint64_t Reference(const PlistBinaryContext& context, const unsigned char* refs, uint64_t i) {
+    const size_t refSize = static_cast<size_t>(context.objRefSize);
+    return ReadBigEndian(refs + i * refSize, refSize);
+}
+
+// Where an object starts: its entry of the offset table (the lowest 32 bits).
+uint64_t ObjectOffset(const PlistBinaryContext& context, uint64_t objRef) {
+    const size_t step = static_cast<size_t>(context.offsetByteSize);
+    return static_cast<uint32_t>(ReadBigEndian(context.offsetTable + objRef * step, step));
+}
+
+void CheckReference(const PlistBinaryContext& context, uint64_t objRef) {
+    if (objRef >= static_cast<uint64_t>(context.refCount))
+        Fail("Plist: object reference out of range");
+}
+
+// Where an object of the given kind starts, when `objRef` names one that
+// lies in the data; else no offset, and the caller decodes the object the
+// general way (which reports whatever is wrong with it). Peeking changes
+// nothing, so the guards still run once, in their usual order.
+bool Peek(const PlistBinaryContext& context, uint64_t objRef, unsigned kind, uint64_t& offset) {
+    if (objRef >= static_cast<uint64_t>(context.refCount))
+        return false;
+    offset = ObjectOffset(context, objRef);
+    return offset < context.dataSize && (context.data[offset] >> 4) == kind;
+}
+
+// The lowest 32 bits of the integer object at `offset`.
+int IntegerAt(const PlistBinaryContext& context, uint64_t offset) {
+    const uint64_t size = uint64_t(1) << (context.data[offset] & 0x0F);
+    return static_cast<int>(static_cast<uint32_t>(ReadLowBigEndian(Take(context, offset + 1, size), size)));
+}
+
+// A dictionary key as it stands in the data. Only a text object takes this
+// way; any other object is decoded as a value would be, so that it fails
+// with that object's own error, or else with the key error.
+std::string_view ReadKey(PlistBinaryContext& context, uint64_t objRef) {
+    uint64_t offset = 0;
+    if (Peek(context, objRef, 0x5, offset)) {
+        EnterObject(context, objRef);
+        uint64_t count = 0;
+        const unsigned char* p = TakeContents(context, offset, context.data[offset], count);
+        return std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(count));
+    }
+    readBinaryObject(context, objRef);
+    Fail("Error parsing dictionary.  Key can't be parsed as a string");
+}
+
+// Appends an array element, integers (the bulk of large lists) built in
+// place.
+void AppendElement(PlistBinaryContext& context, uint64_t objRef, gArray& array) {
+    uint64_t offset = 0;
+    if (Peek(context, objRef, 0x1, offset)) {
+        EnterObject(context, objRef);
+        array.emplace_back(IntegerAt(context, offset), &gAny::ToString<int>);
+        return;
+    }
+    array.push_back(readBinaryObject(context, objRef));
 }
 
 // Writing.
@@ -311,49 +420,39 @@ std::vector<unsigned char> intToBytes(uint64_t value, bool littleEndian) {
     return out;
 }
 
-void readBinaryTrailer(PlistBinaryContext& context, const std::vector<unsigned char>& file) {
-    const uint64_t size = file.size();
+void readBinaryTrailer(PlistBinaryContext& context, const unsigned char* file, uint64_t size) {
     if (size < kHeaderSize + kTrailerSize)
         Fail("Out of bounds getRange");
-    const std::vector<unsigned char> trailer =
-        getRange(file, CheckedSize(size - kTrailerSize), static_cast<int64_t>(kTrailerSize));
+    const unsigned char* trailer = file + (size - kTrailerSize);
     context.offsetByteSize = trailer[6];
     context.objRefSize = trailer[7];
     if (context.offsetByteSize < 1 || context.offsetByteSize > 8 || context.objRefSize < 1 ||
         context.objRefSize > 8)
         Fail("Plist: binary trailer has an invalid offset or reference size");
-    const uint64_t tableOffset = ReadBigEndian(trailer.data() + 24, 8);
+    const uint64_t tableOffset = ReadBigEndian(trailer + 24, 8);
     if (tableOffset > size - kTrailerSize)
         Fail("Out of bounds getRange");
     context.offsetTableOffset = static_cast<int64_t>(tableOffset);
 }
 
-void readBinaryOffsets(PlistBinaryContext& context, const std::vector<unsigned char>& file) {
-    const uint64_t tableEnd = file.size() - kTrailerSize;
+void readBinaryOffsets(PlistBinaryContext& context, const unsigned char* file, uint64_t size) {
     const uint64_t tableOffset = static_cast<uint64_t>(context.offsetTableOffset);
-    const std::vector<unsigned char> table =
-        getRange(file, CheckedSize(tableOffset), CheckedSize(tableEnd - tableOffset));
-    const size_t step = static_cast<size_t>(context.offsetByteSize);
-    if (table.size() % step != 0)
+    const uint64_t tableLength = size - kTrailerSize - tableOffset;
+    const uint64_t step = static_cast<uint64_t>(context.offsetByteSize);
+    if (tableLength % step != 0)
         Fail("Out of bounds getRange");
-    const size_t count = table.size() / step;
-    context.offsets.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        context.offsets[i] = static_cast<uint32_t>(ReadBigEndian(table.data() + i * step, step));
-    context.refCount = static_cast<int64_t>(count);
+    context.offsetTable = file + tableOffset;
+    context.refCount = static_cast<int64_t>(tableLength / step);
 }
 
 gAny readBinaryObject(PlistBinaryContext& context, uint64_t objRef) {
-    if (objRef >= context.offsets.size())
-        Fail("Plist: object reference out of range");
-    if (context.visiting.size() != context.offsets.size())
-        context.visiting.assign(context.offsets.size(), 0);
-    ObjectScope scope(context, objRef);
+    CheckReference(context, objRef);
+    EnterObject(context, objRef);
 
-    const uint64_t offset = context.offsets[objRef];
-    if (offset >= context.bytes.size())
+    const uint64_t offset = ObjectOffset(context, objRef);
+    if (offset >= context.dataSize)
         Fail("Plist: object offset out of range");
-    const unsigned char marker = context.bytes[offset];
+    const unsigned char marker = context.data[offset];
     const unsigned nibble = marker & 0x0F;
 
     switch (marker >> 4) {
@@ -367,20 +466,18 @@ gAny readBinaryObject(PlistBinaryContext& context, uint64_t objRef) {
         if (marker == 0x0F)
             Fail("Plist: fill byte encountered, unsure how to parse");
         throw std::runtime_error(std::string("Plist: unknown header ") + static_cast<char>(marker));
-    case 0x1: {
-        const std::vector<unsigned char> raw = Take(context, offset + 1, uint64_t(1) << nibble);
-        const uint32_t low = static_cast<uint32_t>(ReadLowBigEndian(raw));
-        return gAny(static_cast<int>(low), &gAny::ToString<int>);
-    }
+    case 0x1:
+        return gAny(IntegerAt(context, offset), &gAny::ToString<int>);
     case 0x2: {
-        const std::vector<unsigned char> raw = Take(context, offset + 1, uint64_t(1) << nibble);
-        if (raw.size() == 4) {
-            const uint32_t bits = static_cast<uint32_t>(ReadBigEndian(raw.data(), 4));
+        const uint64_t size = uint64_t(1) << nibble;
+        const unsigned char* raw = Take(context, offset + 1, size);
+        if (size == 4) {
+            const uint32_t bits = static_cast<uint32_t>(ReadBigEndian(raw, 4));
             float f;
             std::memcpy(&f, &bits, sizeof f);
             return gAny(static_cast<double>(f));
         }
-        const uint64_t bits = ReadLowBigEndian(raw);
+        const uint64_t bits = ReadLowBigEndian(raw, size);
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return gAny(d);
@@ -389,27 +486,24 @@ gAny readBinaryObject(PlistBinaryContext& context, uint64_t objRef) {
         Take(context, offset + 1, 8);
         return gAny(PlistDate());
     case 0x4: {
-        uint64_t start = 0;
-        const uint64_t count = ReadCount(context, offset, marker, start);
-        const std::vector<unsigned char> raw = Take(context, start, count);
-        Spend(context, count);
-        return gAny(gData(raw.begin(), raw.end()));
+        uint64_t count = 0;
+        const char* p = reinterpret_cast<const char*>(TakeContents(context, offset, marker, count));
+        return gAny(gData(p, p + count));
     }
     case 0x5: {
-        uint64_t start = 0;
-        const uint64_t count = ReadCount(context, offset, marker, start);
-        const std::vector<unsigned char> raw = Take(context, start, count);
-        Spend(context, count);
-        return gAny(std::string(raw.begin(), raw.end()));
+        uint64_t count = 0;
+        const char* p = reinterpret_cast<const char*>(TakeContents(context, offset, marker, count));
+        return gAny(std::string(p, static_cast<size_t>(count)));
     }
     case 0xA: {
         uint64_t start = 0;
         const uint64_t count = ReadCount(context, offset, marker, start);
-        const std::vector<uint64_t> refs = ReadReferences(context, start, count);
+        const unsigned char* refs = TakeReferences(context, start, count);
+        ContainerScope scope(context, objRef);
         gArray array;
-        array.reserve(refs.size());
-        for (uint64_t ref : refs)
-            array.push_back(readBinaryObject(context, ref));
+        array.reserve(static_cast<size_t>(count));
+        for (uint64_t i = 0; i < count; ++i)
+            AppendElement(context, Reference(context, refs, i), array);
         return gAny(std::move(array));
     }
     case 0xD: {
@@ -417,15 +511,15 @@ gAny readBinaryObject(PlistBinaryContext& context, uint64_t objRef) {
         const uint64_t count = ReadCount(context, offset, marker, start);
         if (count > std::numeric_limits<uint64_t>::max() / 2)
             Fail("Out of bounds getRange");
-        const std::vector<uint64_t> refs = ReadReferences(context, start, count * 2);
-        gDictionary dictionary;
+        const unsigned char* refs = TakeReferences(context, start, count * 2);
+        ContainerScope scope(context, objRef);
+        std::vector<KS_PLIST_ENTRY> entries;
+        entries.reserve(static_cast<size_t>(count));
         for (uint64_t i = 0; i < count; ++i) {
-            gAny key = readBinaryObject(context, refs[i]);
-            if (key.type() != typeid(std::string))
-                Fail("Error parsing dictionary.  Key can't be parsed as a string");
-            gAny value = readBinaryObject(context, refs[count + i]);
-            dictionary[boost::any_cast<const std::string&>(key)] = std::move(value);
+            const std::string_view key = ReadKey(context, Reference(context, refs, i));
+            entries.push_back({key, readBinaryObject(context, Reference(context, refs, count + i))});
         }
+        gDictionary dictionary = MakeDictionary(entries);
         return gAny(std::move(dictionary));
     }
     default:
@@ -434,14 +528,13 @@ gAny readBinaryObject(PlistBinaryContext& context, uint64_t objRef) {
 }
 
 void readBinary(const unsigned char* data, uint64_t size, gDictionary& dictionary) {
-    const std::vector<unsigned char> file(data, data + size);
     PlistBinaryContext context;
     context.maxObjects = kBaseDecodedObjects + kDecodedObjectsPerByte * size;
     context.maxBytes = kBaseDecodedBytes + kDecodedBytesPerByte * size;
-    readBinaryTrailer(context, file);
-    readBinaryOffsets(context, file);
-    context.bytes = getRange(file, 0, context.offsetTableOffset);
-    context.visiting.assign(context.offsets.size(), 0);
+    readBinaryTrailer(context, data, size);
+    readBinaryOffsets(context, data, size);
+    context.data = data;
+    context.dataSize = static_cast<uint64_t>(context.offsetTableOffset);
     gAny root = readBinaryObject(context, 0);
     dictionary = std::move(boost::any_cast<gDictionary&>(static_cast<boost::any&>(root)));
 }

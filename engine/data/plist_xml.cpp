@@ -3,11 +3,11 @@
 #include "plist_internal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 namespace KSM {
 namespace Plist {
@@ -34,9 +34,25 @@ int Base64Value(unsigned char c) {
 const char* NodeText(const pugi::xml_node& node) { return node.first_child().value(); }
 
 // "integer": a decimal as strtoll reads it, kept to its low 32 bits as the
-// binary reader keeps integers.
+// binary reader keeps integers. Plain digits (with a sign) of up to 18
+// digits cannot overflow and are read here; anything else goes to strtoll.
 int ParseInteger(const char* text) {
-    const long long value = std::strtoll(text, nullptr, 10);
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    uint64_t magnitude = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 19) {
+        magnitude = magnitude * 10 + uint64_t(*p - '0');
+        ++p;
+        ++digits;
+    }
+    long long value;
+    if (digits > 0 && digits < 19)
+        value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    else
+        value = std::strtoll(text, nullptr, 10);
     return static_cast<int>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
 
@@ -73,12 +89,17 @@ bool ParseBoolean(const char* text) {
     }
 }
 
+// A number as a default-formatted stream writes it (reals with six
+// significant digits), without a stream: the same text, locale-free.
 template <typename T>
 std::string NumberText(T value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    char text[64];
+    std::to_chars_result end;
+    if constexpr (std::is_floating_point_v<T>)
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    else
+        end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
 }
 
 void AppendLeaf(pugi::xml_node parent, const char* name, const std::string& text) {
@@ -116,55 +137,92 @@ void readXmlDocument(const pugi::xml_node& node, gDictionary& dictionary) {
 }
 
 gAny readXmlNode(const pugi::xml_node& node, int depth) {
+    // The vocabulary by its first letter, each name then compared whole.
     const char* name = node.name();
-    if (std::strcmp(name, "dict") == 0)
-        return gAny(readXmlDictionary(node, depth + 1));
-    if (std::strcmp(name, "array") == 0)
-        return gAny(readXmlArray(node, depth + 1));
-    if (std::strcmp(name, "string") == 0)
-        return gAny(std::string(NodeText(node)));
-    if (std::strcmp(name, "integer") == 0)
-        return gAny(ParseInteger(NodeText(node)), &gAny::ToString<int>);
-    if (std::strcmp(name, "uinteger") == 0)
-        return gAny(ParseUnsigned(NodeText(node)), &gAny::ToString<unsigned>);
-    if (std::strcmp(name, "real") == 0)
-        return gAny(std::strtod(NodeText(node), nullptr));
-    if (std::strcmp(name, "false") == 0)
-        return gAny(false);
-    if (std::strcmp(name, "true") == 0)
-        return gAny(true);
-    if (std::strcmp(name, "boolean") == 0)
-        return gAny(ParseBoolean(NodeText(node)));
-    if (std::strcmp(name, "data") == 0)
-        return gAny(base64Decode(NodeText(node)));
-    if (std::strcmp(name, "date") == 0)
-        return gAny(PlistDate());
+    switch (name[0]) {
+    case 'd':
+        if (std::strcmp(name, "dict") == 0)
+            return gAny(readXmlDictionary(node, depth + 1));
+        if (std::strcmp(name, "data") == 0)
+            return gAny(base64Decode(NodeText(node)));
+        if (std::strcmp(name, "date") == 0)
+            return gAny(PlistDate());
+        break;
+    case 'a':
+        if (std::strcmp(name, "array") == 0)
+            return gAny(readXmlArray(node, depth + 1));
+        break;
+    case 's':
+        if (std::strcmp(name, "string") == 0)
+            return gAny(std::string(NodeText(node)));
+        break;
+    case 'i':
+        if (std::strcmp(name, "integer") == 0)
+            return gAny(ParseInteger(NodeText(node)), &gAny::ToString<int>);
+        break;
+    case 'u':
+        if (std::strcmp(name, "uinteger") == 0)
+            return gAny(ParseUnsigned(NodeText(node)), &gAny::ToString<unsigned>);
+        break;
+    case 'r':
+        if (std::strcmp(name, "real") == 0)
+            return gAny(std::strtod(NodeText(node), nullptr));
+        break;
+    case 'f':
+        if (std::strcmp(name, "false") == 0)
+            return gAny(false);
+        break;
+    case 't':
+        if (std::strcmp(name, "true") == 0)
+            return gAny(true);
+        break;
+    case 'b':
+        if (std::strcmp(name, "boolean") == 0)
+            return gAny(ParseBoolean(NodeText(node)));
+        break;
+    default:
+        break;
+    }
     throw std::runtime_error(std::string("Plist: XML unknown node type ") + name);
 }
 
 gDictionary readXmlDictionary(const pugi::xml_node& node, int depth) {
     CheckDepth(depth);
-    gDictionary dictionary;
+    size_t children = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        ++children;
+    std::vector<KS_PLIST_ENTRY> entries;
+    entries.reserve(children / 2);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (std::strcmp(child.name(), "key") != 0)
             throw std::runtime_error("Plist: XML dictionary key expected but not found");
-        const std::string key = NodeText(child);
+        const char* key = NodeText(child);
         child = child.next_sibling();
         if (!child)
-            throw std::runtime_error("Plist: XML dictionary value expected for key " + key + "but not found");
+            throw std::runtime_error(std::string("Plist: XML dictionary value expected for key ") + key +
+                                     "but not found");
         if (std::strcmp(child.name(), "key") == 0)
-            throw std::runtime_error("Plist: XML dictionary value expected for key " + key +
+            throw std::runtime_error(std::string("Plist: XML dictionary value expected for key ") + key +
                                      "but found another key node");
-        dictionary[key] = readXmlNode(child, depth);
+        entries.push_back({key, readXmlNode(child, depth)});
     }
-    return dictionary;
+    return MakeDictionary(entries);
 }
 
 gArray readXmlArray(const pugi::xml_node& node, int depth) {
     CheckDepth(depth);
-    gArray array;
+    size_t count = 0;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        array.push_back(readXmlNode(child, depth));
+        ++count;
+    gArray array;
+    array.reserve(count);
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        // Integers, the bulk of large lists, are built in place.
+        if (std::strcmp(child.name(), "integer") == 0)
+            array.emplace_back(ParseInteger(NodeText(child)), &gAny::ToString<int>);
+        else
+            array.push_back(readXmlNode(child, depth));
+    }
     return array;
 }
 

@@ -8,11 +8,17 @@
 #include <string>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
+
 #include "engine/app/core/clock.h"
 #include "engine/app/core/globals.h"
 #include "engine/base/text.h"
 #include "engine/render/bitmap_font.h"
 #include "engine/render/quad.h"
+#include "engine/render/render.h"
 
 namespace KSM {
 
@@ -231,6 +237,16 @@ void KC_APARTICLE_SYSTEM::UpdateParticles() {
     int32_t i = 0;
     while (i < m_liveCount) {
         KS_PARTICLE& p = m_particles[size_t(i)];
+        __builtin_prefetch(&p + 8, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 64, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 128, 1);
+        // Four at a time while none of them dies; the rest one by one.
+        if (i + 4 <= m_liveCount && StepFour(&p, dt)) {
+            if (m_impact)
+                for (int32_t k = 0; k < 4; ++k) m_impact->Apply(m_particles[size_t(i + k)]);
+            i += 4;
+            continue;
+        }
         p.age += dt;
         if (p.age > p.life) {
             // The last live particle takes the slot and is visited next.
@@ -239,27 +255,160 @@ void KC_APARTICLE_SYSTEM::UpdateParticles() {
             --m_liveCount;
             continue;
         }
-
-        KS_VECTOR2 unit = p.velocity;
-        unit.Normalize();
-        const KS_VECTOR2 along = unit * p.acceleration;
-        const KS_VECTOR2 across = KS_VECTOR2(-unit.y, unit.x) * p.tangentialAcceleration;
-        p.position += p.velocity * dt;
-        p.velocity += (p.gravity + along + across) * dt;
-
-        const float t = p.age / p.life;
-        if (p.sizeStart != p.sizeEnd) p.size = p.sizeStart + (p.sizeEnd - p.sizeStart) * t;
-        p.angle += p.spin * dt;
-        if (p.colorStart != p.colorEnd) p.color = p.colorStart + (p.colorEnd - p.colorStart) * t;
-        if (p.frameCount > 1) {
-            p.frameTimer += dt;
-            if (p.frameTimer > p.frameTime) {
-                p.frameTimer = 0.0f;
-                p.frame = (p.frame + 1) % p.frameCount;
-            }
-        }
+        StepParticle(p, dt);
         if (m_impact) m_impact->Apply(p);
         ++i;
+    }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// A field of four particles side by side: 16 bytes from `offset` of each,
+// turned so that register k holds the k-th float of all four.
+struct KS_FOUR {
+    __m128 f[4];
+
+    KS_FOUR(const KS_PARTICLE* p, size_t offset) {
+        for (int j = 0; j < 4; ++j) f[j] = _mm_loadu_ps(At(p[j], offset));
+        _MM_TRANSPOSE4_PS(f[0], f[1], f[2], f[3]);
+    }
+    void Store(KS_PARTICLE* p, size_t offset) const {
+        __m128 g[4] = {f[0], f[1], f[2], f[3]};
+        _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+        for (int j = 0; j < 4; ++j) _mm_storeu_ps(At(p[j], offset), g[j]);
+    }
+    static float* At(const KS_PARTICLE& particle, size_t offset) {
+        return reinterpret_cast<float*>(const_cast<char*>(reinterpret_cast<const char*>(&particle)) + offset);
+    }
+};
+
+__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+}  // namespace
+
+// StepParticle for four particles at once, lane by lane the same sums; false
+// (and nothing changed) when one of them dies this frame or has a frame out
+// of its range.
+bool KC_APARTICLE_SYSTEM::StepFour(KS_PARTICLE* p, float dt) {
+    static_assert(offsetof(KS_PARTICLE, life) == 0 && offsetof(KS_PARTICLE, velocity) == 16 &&
+                      offsetof(KS_PARTICLE, gravity) == 32 && offsetof(KS_PARTICLE, sizeStart) == 48 &&
+                      offsetof(KS_PARTICLE, angle) == 64 && offsetof(KS_PARTICLE, color) == 72 &&
+                      offsetof(KS_PARTICLE, colorStart) == 88 && offsetof(KS_PARTICLE, colorEnd) == 104 &&
+                      offsetof(KS_PARTICLE, frameCount) == 120 && offsetof(KS_PARTICLE, frameTime) == 128 &&
+                      sizeof(KS_PARTICLE) == 136,
+                  "particle layout");
+    const __m128 step = _mm_set1_ps(dt);
+    KS_FOUR g0(p, 0);  // life age position
+    const __m128 age = _mm_add_ps(g0.f[1], step);
+    if (_mm_movemask_ps(_mm_cmpgt_ps(age, g0.f[0]))) return false;
+    KS_FOUR g7(p, 112);  // colour end b a, frame count, frame
+    const __m128i count = _mm_castps_si128(g7.f[2]), frame = _mm_castps_si128(g7.f[3]);
+    const __m128i animated = _mm_cmpgt_epi32(count, _mm_set1_epi32(1));
+    const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(frame, _mm_setzero_si128()),
+                                         _mm_cmpgt_epi32(frame, _mm_sub_epi32(count, _mm_set1_epi32(1))));
+    if (_mm_movemask_epi8(_mm_and_si128(animated, outside))) return false;
+
+    KS_FOUR g1(p, 16);  // velocity, acceleration, tangential acceleration
+    KS_FOUR g2(p, 32);  // gravity, size
+    const KS_FOUR g3(p, 48);  // size start, size end
+    KS_FOUR g4(p, 64);  // angle, spin, colour r g
+    KS_FOUR g5(p, 80);  // colour b a, colour start r g
+    const KS_FOUR g6(p, 96);  // colour start b a, colour end r g
+    // frame time and frame timer: 8 bytes each
+    __m128 t[4];
+    for (int j = 0; j < 4; ++j) t[j] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(KS_FOUR::At(p[j], 128))));
+    const __m128 low = _mm_unpacklo_ps(t[0], t[1]), high = _mm_unpacklo_ps(t[2], t[3]);
+    const __m128 frameTime = _mm_movelh_ps(low, high), timer = _mm_movehl_ps(high, low);
+
+    const __m128 vx = g1.f[0], vy = g1.f[1];
+    const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+    const __m128 moving = _mm_cmpneq_ps(length, _mm_setzero_ps());
+    const __m128 ux = Select(moving, _mm_div_ps(vx, length), vx);
+    const __m128 uy = Select(moving, _mm_div_ps(vy, length), vy);
+    const __m128 part = _mm_div_ps(age, g0.f[0]);
+    const __m128 acc = g1.f[2], tangential = g1.f[3];
+    const __m128 acrossX = _mm_mul_ps(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), tangential);
+    const __m128 acrossY = _mm_mul_ps(ux, tangential);
+    g0.f[1] = age;
+    g0.f[2] = _mm_add_ps(g0.f[2], _mm_mul_ps(vx, step));
+    g0.f[3] = _mm_add_ps(g0.f[3], _mm_mul_ps(vy, step));
+    g1.f[0] = _mm_add_ps(vx, _mm_mul_ps(_mm_add_ps(_mm_add_ps(g2.f[0], _mm_mul_ps(ux, acc)), acrossX), step));
+    g1.f[1] = _mm_add_ps(vy, _mm_mul_ps(_mm_add_ps(_mm_add_ps(g2.f[1], _mm_mul_ps(uy, acc)), acrossY), step));
+
+    const __m128 resize = _mm_or_ps(_mm_cmpneq_ps(g3.f[0], g3.f[2]), _mm_cmpneq_ps(g3.f[1], g3.f[3]));
+    g2.f[2] = Select(resize, _mm_add_ps(g3.f[0], _mm_mul_ps(_mm_sub_ps(g3.f[2], g3.f[0]), part)), g2.f[2]);
+    g2.f[3] = Select(resize, _mm_add_ps(g3.f[1], _mm_mul_ps(_mm_sub_ps(g3.f[3], g3.f[1]), part)), g2.f[3]);
+
+    g4.f[0] = _mm_add_ps(g4.f[0], _mm_mul_ps(g4.f[1], step));
+
+    // colour r g b a, start, end
+    const __m128 start[4] = {g5.f[2], g5.f[3], g6.f[0], g6.f[1]};
+    const __m128 end[4] = {g6.f[2], g6.f[3], g7.f[0], g7.f[1]};
+    __m128 recolour = _mm_setzero_ps();
+    for (int c = 0; c < 4; ++c) recolour = _mm_or_ps(recolour, _mm_cmpneq_ps(start[c], end[c]));
+    __m128* colour[4] = {&g4.f[2], &g4.f[3], &g5.f[0], &g5.f[1]};
+    for (int c = 0; c < 4; ++c)
+        *colour[c] = Select(recolour, _mm_add_ps(start[c], _mm_mul_ps(_mm_sub_ps(end[c], start[c]), part)), *colour[c]);
+
+    const __m128 animatedMask = _mm_castsi128_ps(animated);
+    const __m128 ticked = Select(animatedMask, _mm_add_ps(timer, step), timer);
+    const __m128 turn = _mm_and_ps(animatedMask, _mm_cmpgt_ps(ticked, frameTime));
+    const __m128 newTimer = _mm_andnot_ps(turn, ticked);  // 0 where the frame turns
+    __m128i next = _mm_add_epi32(frame, _mm_set1_epi32(1));
+    next = _mm_andnot_si128(_mm_cmpeq_epi32(next, count), next);  // past the last frame: 0
+    const __m128i turnMask = _mm_castps_si128(turn);
+    g7.f[3] = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(turnMask, next), _mm_andnot_si128(turnMask, frame)));
+
+    g0.Store(p, 0);
+    g1.Store(p, 16);
+    g2.Store(p, 32);
+    g4.Store(p, 64);
+    g5.Store(p, 80);
+    g7.Store(p, 112);
+    const __m128 lowOut = _mm_unpacklo_ps(frameTime, newTimer), highOut = _mm_unpackhi_ps(frameTime, newTimer);
+    _mm_storel_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[0], 128)), lowOut);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[1], 128)), lowOut);
+    _mm_storel_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[2], 128)), highOut);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[3], 128)), highOut);
+    return true;
+}
+#else
+bool KC_APARTICLE_SYSTEM::StepFour(KS_PARTICLE*, float) { return false; }
+#endif
+
+void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float dt) {
+    // The velocity's direction (a zero velocity stays as it is) and the part
+    // of the life gone, with one division for the three quotients.
+    KS_VECTOR2 unit = p.velocity;
+    float t;
+    const float length = std::sqrt(unit.x * unit.x + unit.y * unit.y);
+#if defined(__SSE2__)
+    const __m128 quotients =
+        _mm_div_ps(_mm_setr_ps(unit.x, unit.y, p.age, 0.0f), _mm_setr_ps(length, length, p.life, 1.0f));
+    float q[4];
+    _mm_storeu_ps(q, quotients);
+    if (length != 0.0f) unit = KS_VECTOR2(q[0], q[1]);
+    t = q[2];
+#else
+    if (length != 0.0f) unit = KS_VECTOR2(unit.x / length, unit.y / length);
+    t = p.age / p.life;
+#endif
+    const KS_VECTOR2 along = unit * p.acceleration;
+    const KS_VECTOR2 across = KS_VECTOR2(-unit.y, unit.x) * p.tangentialAcceleration;
+    p.position += p.velocity * dt;
+    p.velocity += (p.gravity + along + across) * dt;
+
+    if (p.sizeStart != p.sizeEnd) p.size = p.sizeStart + (p.sizeEnd - p.sizeStart) * t;
+    p.angle += p.spin * dt;
+    if (p.colorStart != p.colorEnd) p.color = p.colorStart + (p.colorEnd - p.colorStart) * t;
+    if (p.frameCount > 1) {
+        p.frameTimer += dt;
+        if (p.frameTimer > p.frameTime) {
+            p.frameTimer = 0.0f;
+            const int32_t next = p.frame + 1;
+            p.frame = next < p.frameCount ? next : next % p.frameCount;
+        }
     }
 }
 
@@ -280,23 +429,168 @@ int KC_APARTICLE_SYSTEM_FONT::Draw() {
 int KC_APARTICLE_SYSTEM_S::Draw() {
     if (!m_quad) return -1;
     KS_TRANSFORM* transform = m_quad->GetTransform();
-    const bool hasGrid = m_columns > 0 && m_rows > 0;
-    for (int32_t i = m_liveCount - 1; i >= 0; --i) {
-        const KS_PARTICLE& p = m_particles[size_t(i)];
-        if (transform) {
-            transform->SetPosition(p.position.x, p.position.y, 0.0f);
-            transform->SetAngle(p.angle);
-        }
-        m_quad->SetSize(p.size);
-        m_quad->SetVertexColors(p.color.ToU32());
-        if (p.frame != m_cell && hasGrid) {
-            m_quad->SetGridCell(m_columns, m_rows, p.frame, false);
-            m_cell = p.frame;
-        }
-        m_quad->SetHotSpot(HS_MID, 0.0f, 0.0f);
-        m_quad->DrawWorld();
+    if (gRender && transform && !transform->parent && transform->rotation.x == 0.0f &&
+        transform->rotation.y == 0.0f && m_quad->vertices && m_quad->vertexCount == 4) {
+        DrawInPlane(*transform);
+        return 1;
     }
+    for (int32_t i = m_liveCount - 1; i >= 0; --i) PlaceQuad(m_particles[size_t(i)])->DrawWorld();
     return 1;
+}
+
+KS_QUAD* KC_APARTICLE_SYSTEM_S::PlaceQuad(const KS_PARTICLE& p) {
+    if (KS_TRANSFORM* transform = m_quad->GetTransform()) {
+        transform->SetPosition(p.position.x, p.position.y, 0.0f);
+        transform->SetAngle(p.angle);
+    }
+    m_quad->SetSize(p.size);
+    m_quad->SetVertexColors(p.color.ToU32());
+    CutCell(p);
+    m_quad->SetHotSpot(HS_MID, 0.0f, 0.0f);
+    return m_quad;
+}
+
+bool KC_APARTICLE_SYSTEM_S::CutCell(const KS_PARTICLE& p) {
+    if (p.frame == m_cell || m_columns <= 0 || m_rows <= 0) return false;
+    m_quad->SetGridCell(m_columns, m_rows, p.frame, false);
+    m_cell = p.frame;
+    return true;
+}
+
+namespace {
+
+// Writes particles' quads into the batch, from the quad's vertices as they
+// stand (its corners at vertex 0 plus the size; normals, depth and texture
+// coordinates its own) under the matrix of the quad's transform placed at
+// the particle: the pivot at the quad's centre, the transform's scale, the
+// particle's turn about z and position (no parent, no turn about x or y).
+// Each vertex comes out as the renderer's own transform gives it: x' = x _11
+// + y _21 + _41, y' = x _12 + y _22 + _42, z' = z _33.
+class KCQuadWriter {
+public:
+    KCQuadWriter(const KS_QUAD& quad, const KS_TRANSFORM& transform)
+        : m_quad(quad), m_sx(transform.scale.x), m_sy(transform.scale.y), m_sz(transform.scale.z) {
+        Refresh();
+    }
+
+    // After the quad's texture coordinates changed.
+    void Refresh() {
+        const KS_VERTEX* q = m_quad.vertices;
+#if defined(__SSE2__)
+        m_x0 = _mm_set1_ps(q[0].x);
+        m_y0 = _mm_set1_ps(q[0].y);
+        m_z = _mm_mul_ps(_mm_setr_ps(q[0].z, q[1].z, q[2].z, q[3].z), _mm_set1_ps(m_sz));
+        m_nx = _mm_setr_ps(q[0].nx, q[1].nx, q[2].nx, q[3].nx);
+        for (int k = 0; k < 4; ++k) {
+            m_rest[k] = _mm_setr_ps(q[k].ny, q[k].nz, 0.0f, q[k].u);  // the colour goes in lane 2
+            m_v[k] = q[k].v;
+        }
+#else
+        (void)q;
+#endif
+    }
+
+    void Write(const KS_PARTICLE& p, float c, float s, KS_VERTEX* out) const {
+        const KS_VERTEX* q = m_quad.vertices;
+        const float x0 = q[0].x, y0 = q[0].y;
+        const float x1 = x0 + p.size.x, y2 = y0 + p.size.y;
+        // The pivot as the centre hot spot puts it, then the matrix's terms.
+        const float px = -(0.5f * (x1 - x0) + 0.0f) * m_sx, py = -(0.5f * (y2 - y0) + 0.0f) * m_sy;
+        const float m00 = m_sx * c, m01 = m_sx * s, m10 = m_sy * -s, m11 = m_sy * c;
+        const float m30 = px * c + py * -s + p.position.x, m31 = px * s + py * c + p.position.y;
+        const uint32_t color = p.color.ToU32();
+#if defined(__SSE2__)
+        // The four corners side by side: x0 x1 x1 x0 and y0 y0 y2 y2 (a zero
+        // added where the size does not count leaves the corner exact).
+        const __m128 cx = _mm_add_ps(m_x0, _mm_mul_ps(_mm_set1_ps(p.size.x), _mm_setr_ps(0.0f, 1.0f, 1.0f, 0.0f)));
+        const __m128 cy = _mm_add_ps(m_y0, _mm_mul_ps(_mm_set1_ps(p.size.y), _mm_setr_ps(0.0f, 0.0f, 1.0f, 1.0f)));
+        __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, _mm_set1_ps(m00)), _mm_mul_ps(cy, _mm_set1_ps(m10))),
+                              _mm_set1_ps(m30));
+        __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, _mm_set1_ps(m01)), _mm_mul_ps(cy, _mm_set1_ps(m11))),
+                              _mm_set1_ps(m31));
+        __m128 z = m_z, nx = m_nx;
+        _MM_TRANSPOSE4_PS(x, y, z, nx);  // now one vertex each: x y z nx
+        const __m128 tint = _mm_castsi128_ps(_mm_setr_epi32(0, 0, int32_t(color), 0));
+        const __m128 heads[4] = {x, y, z, nx};
+        for (int k = 0; k < 4; ++k) {
+            float* o = &out[k].x;
+            _mm_storeu_ps(o, heads[k]);
+            _mm_storeu_ps(o + 4, _mm_or_ps(m_rest[k], tint));  // ny nz colour u
+            out[k].v = m_v[k];
+        }
+#else
+        // Field by field: a vertex put together in a local and copied out
+        // whole would be read back before its parts reached memory.
+        const float cx[4] = {x0, x1, x1, x0}, cy[4] = {y0, y0, y2, y2};
+        for (int k = 0; k < 4; ++k) {
+            KS_VERTEX& o = out[k];
+            o.x = cx[k] * m00 + cy[k] * m10 + m30;
+            o.y = cx[k] * m01 + cy[k] * m11 + m31;
+            o.z = q[k].z * m_sz;
+            o.nx = q[k].nx;
+            o.ny = q[k].ny;
+            o.nz = q[k].nz;
+            o.color = color;
+            o.u = q[k].u;
+            o.v = q[k].v;
+        }
+#endif
+    }
+
+private:
+    const KS_QUAD& m_quad;
+    float m_sx, m_sy, m_sz;
+#if defined(__SSE2__)
+    __m128 m_x0, m_y0, m_z, m_nx;
+    __m128 m_rest[4];
+    float m_v[4];
+#endif
+};
+
+}  // namespace
+
+// What placing the quad and drawing it gives for each particle, written
+// straight into the batch. The quad is left placed as the last particle
+// drawn places it, and that particle's matrix is the renderer's current one,
+// as after drawing the quad itself.
+void KC_APARTICLE_SYSTEM_S::DrawInPlane(const KS_TRANSFORM& transform) {
+    KS_QUAD& quad = *m_quad;
+    KCQuadWriter writer(quad, transform);
+    const uint16_t* indices = quad.indices;
+    const int32_t indexCount = indices ? quad.indexCount : 0;
+    // The turns of a run of particles first, then their quads: one sine and
+    // cosine after the other keeps the processor busy, while one per quad
+    // would have each quad wait for its own.
+    constexpr int32_t kRun = 128;
+    float cosines[kRun], sines[kRun];
+    for (int32_t end = m_liveCount; end > 0; end -= kRun) {
+        const int32_t begin = end > kRun ? end - kRun : 0;
+        for (int32_t i = begin; i < end; ++i) {
+            // The run's particles on their way into the cache for the quads.
+            const char* next = reinterpret_cast<const char*>(&m_particles[size_t(i)]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            const float angle = m_particles[size_t(i)].angle;
+            cosines[i - begin] = angle != 0.0f ? std::cos(angle) : 1.0f;
+            sines[i - begin] = angle != 0.0f ? std::sin(angle) : 0.0f;
+        }
+        // Last slot first; each call hands out room for as many quads as the
+        // batch still holds.
+        for (int32_t i = end - 1; i >= begin;) {
+            int granted = 0;
+            KS_VERTEX* out = gRender->AppendMeshes(quad.texture, &quad.state, 4, indices, indexCount, i - begin + 1,
+                                                   &granted);
+            for (int32_t n = 0; n < granted; ++n, --i) {
+                const KS_PARTICLE& p = m_particles[size_t(i)];
+                if (CutCell(p)) writer.Refresh();
+                if (out) writer.Write(p, cosines[i - begin], sines[i - begin], out + 4 * n);
+            }
+        }
+    }
+    if (m_liveCount > 0) {
+        PlaceQuad(m_particles[0]);
+        gRender->SetTransform(transform);
+    }
 }
 
 // --- the loader ------------------------------------------------------------

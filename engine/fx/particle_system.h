@@ -164,6 +164,12 @@ public:
     const KS_PARTICLE* GetParticles() const { return m_particles.get(); }
 
 protected:
+    // One particle's move, turn, resize, recolour and animation over dt.
+    static void StepParticle(KS_PARTICLE& particle, float dt);
+    // The ageing and the step for the four particles from `particles`, when
+    // none of them dies; false, with nothing changed, otherwise.
+    static bool StepFour(KS_PARTICLE* particles, float dt);
+
     bool m_loop = false;
     KS_VECTOR2 m_position;
     float m_duration = 0.0f;
@@ -217,6 +223,15 @@ public:
     int32_t GetCell() const { return m_cell; }
 
 private:
+    // The quad placed, sized, coloured and cut for one particle.
+    KS_QUAD* PlaceQuad(const KS_PARTICLE& particle);
+    // Cuts the particle's cell from the grid when it is not the one cut
+    // last; true when it cut.
+    bool CutCell(const KS_PARTICLE& particle);
+    // The common case (the quad's transform without a parent and turned
+    // about z only), the vertices written straight into the batch.
+    void DrawInPlane(const KS_TRANSFORM& transform);
+
     KS_QUAD* m_quad = nullptr;
     int32_t m_cell = 0;
 };

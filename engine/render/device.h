@@ -67,6 +67,10 @@ public:
     virtual void UnlockVertices() = 0;
     virtual uint16_t* LockIndices(int offset, int count, bool discard) = 0;
     virtual void UnlockIndices() = 0;
+    // Before an unlock: only the first `written` entries of the locked range
+    // were filled, so a device that copies the buffer may leave the rest.
+    virtual void CommitVertices(int written) { (void)written; }
+    virtual void CommitIndices(int written) { (void)written; }
 
     // --- states -------------------------------------------------------------
     virtual void SetTransform(KE_TRANSFORM which, const KS_MATRIX4& matrix) = 0;

@@ -217,11 +217,13 @@ public:
             m_vertexDiscard = true;
             m_vertexDirtyBegin = m_vertexDirtyEnd = offset;
         }
+        m_vertexLock = {offset, m_vertexDirtyBegin, m_vertexDirtyEnd};
         Grow(m_vertexDirtyBegin, m_vertexDirtyEnd, offset, offset + count);
         return &m_vertices[size_t(offset)];
     }
 
     void UnlockVertices() override {}
+    void CommitVertices(int written) override { m_vertexLock.Commit(written, m_vertexDirtyBegin, m_vertexDirtyEnd); }
 
     uint16_t* LockIndices(int offset, int count, bool discard) override {
         if (offset < 0 || count <= 0 || size_t(offset) + size_t(count) > m_indices.size()) return nullptr;
@@ -229,11 +231,13 @@ public:
             m_indexDiscard = true;
             m_indexDirtyBegin = m_indexDirtyEnd = offset;
         }
+        m_indexLock = {offset, m_indexDirtyBegin, m_indexDirtyEnd};
         Grow(m_indexDirtyBegin, m_indexDirtyEnd, offset, offset + count);
         return &m_indices[size_t(offset)];
     }
 
     void UnlockIndices() override {}
+    void CommitIndices(int written) override { m_indexLock.Commit(written, m_indexDirtyBegin, m_indexDirtyEnd); }
 
     // --- states -------------------------------------------------------------
     void SetTransform(KE_TRANSFORM which, const KS_MATRIX4& matrix) override {
@@ -441,6 +445,19 @@ public:
     }
 
 private:
+    // The last lock of a buffer and the dirty range before it, so that a
+    // commit can shrink the range to what was filled.
+    struct KS_LOCK {
+        int offset = 0;
+        int dirtyBegin = 0, dirtyEnd = 0;
+
+        void Commit(int written, int& begin, int& end) const {
+            begin = dirtyBegin;
+            end = dirtyEnd;
+            if (written > 0) Grow(begin, end, offset, offset + written);
+        }
+    };
+
     static void Grow(int& begin, int& end, int from, int to) {
         if (begin == end) {
             begin = from;
@@ -572,6 +589,7 @@ private:
     int m_vertexDirtyBegin = 0, m_vertexDirtyEnd = 0;
     int m_indexDirtyBegin = 0, m_indexDirtyEnd = 0;
     bool m_vertexDiscard = true, m_indexDiscard = true;
+    KS_LOCK m_vertexLock, m_indexLock;
 
     float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -17,15 +17,6 @@ int32_t TruncToInt32(float v) {
   return static_cast<int32_t>(v);
 }
 
-void ApplyHotSpotPivot(KS_TRANSFORM& transform, int32_t code, float w, float h, float dx, float dy) {
-  if (code < 0 || code > 8) return;
-  static const float kFactor[3] = {0.0f, 0.5f, 1.0f};
-  const float fx = kFactor[code % 3];
-  const float fy = kFactor[code / 3];
-  transform.pivot.x = fx * w + dx;
-  transform.pivot.y = fy * h + dy;
-}
-
 void KC_MESH::InitArrays() {
   vertices = nullptr;
   vertexCount = 0;
@@ -54,11 +45,6 @@ int KC_MESH::SetTexture(KS_TEXTURE* tex) {
 
 void KC_MESH::SetColor(KS_COLOR color) { SetVertexColors(color.ToU32()); }
 
-void KC_MESH::SetVertexColors(uint32_t color) {
-  if (!vertices) return;
-  for (int32_t i = 0; i < vertexCount; ++i) vertices[i].color = color;
-}
-
 KS_COLOR KC_MESH::GetColor() const {
   if (!vertices || vertexCount < 1) return KS_COLOR();
   return KS_COLOR(vertices[0].color);
@@ -85,35 +71,9 @@ void KC_MESH::SetAngle(float angle) {
   if (transform) transform->SetAngle(angle);
 }
 
-float KC_MESH::MeshWidth() const {
-  if (!vertices || vertexCount < 2) return 0.0f;
-  return vertices[1].x - vertices[0].x;
-}
-
-float KC_MESH::MeshHeight() const {
-  if (!vertices || vertexCount < 3) return 0.0f;
-  return vertices[2].y - vertices[0].y;
-}
-
-void KC_MESH::SetHotSpot(int32_t code, float dx, float dy) {
-  if (!transform) return;
-  ApplyHotSpotPivot(*transform, code, MeshWidth(), MeshHeight(), dx, dy);
-}
-
-void KC_MESH::Submit() const {
-  if (!gRender || !vertices || vertexCount <= 0) return;
-  gRender->DrawTriangles(vertices, texture, &state, vertexCount, indices, indices ? indexCount : 0);
-}
-
 void KC_MESH::Draw() const {
   if (!gRender) return;
   if (transform) gRender->SetTransform(*transform);
-  Submit();
-}
-
-void KC_MESH::DrawWorld() const {
-  if (!gRender) return;
-  if (transform) gRender->SetTransform(transform->GetWorld());
   Submit();
 }
 

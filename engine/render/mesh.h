@@ -23,7 +23,12 @@ int32_t TruncToInt32(float v);
 
 // Anchors a w x h rectangle: the pivot becomes (fx w + dx, fy h + dy) with fx,
 // fy in {0, 1/2, 1} by the hot-spot code; codes outside 0-8 change nothing.
-void ApplyHotSpotPivot(KS_TRANSFORM& transform, int32_t code, float w, float h, float dx, float dy);
+inline void ApplyHotSpotPivot(KS_TRANSFORM& transform, int32_t code, float w, float h, float dx, float dy) {
+  if (code < 0 || code > 8) return;
+  static constexpr float kFactor[3] = {0.0f, 0.5f, 1.0f};
+  transform.pivot.x = kFactor[code % 3] * w + dx;
+  transform.pivot.y = kFactor[code / 3] * h + dy;
+}
 
 class KC_MESH {
  public:
@@ -45,7 +50,10 @@ class KC_MESH {
   KS_TEXTURE* GetTexture() const { return texture; }
 
   void SetColor(KS_COLOR color);
-  void SetVertexColors(uint32_t color);
+  void SetVertexColors(uint32_t color) {
+    if (!vertices) return;
+    for (int32_t i = 0; i < vertexCount; ++i) vertices[i].color = color;
+  }
   KS_COLOR GetColor() const;             // of vertex 0 (white without vertices)
   uint32_t GetVertexColor(int32_t i) const;  // 0 for an index out of range
   void OffsetTexels(float du, float dv);
@@ -55,18 +63,31 @@ class KC_MESH {
   KS_TRANSFORM* GetTransform() const { return transform; }
 
   // Pivot rule on the transform with the size read from the vertices.
-  void SetHotSpot(int32_t code, float dx, float dy);
+  void SetHotSpot(int32_t code, float dx, float dy) {
+    if (transform) ApplyHotSpotPivot(*transform, code, MeshWidth(), MeshHeight(), dx, dy);
+  }
 
   // Width and height as the vertices give them (0 without four vertices).
-  float MeshWidth() const;
-  float MeshHeight() const;
+  float MeshWidth() const { return vertices && vertexCount >= 2 ? vertices[1].x - vertices[0].x : 0.0f; }
+  float MeshHeight() const { return vertices && vertexCount >= 3 ? vertices[2].y - vertices[0].y : 0.0f; }
 
   // Hands the mesh to the renderer under its current matrix.
-  void Submit() const;
+  void Submit() const {
+    if (!gRender || !vertices || vertexCount <= 0) return;
+    gRender->DrawTriangles(vertices, texture, &state, vertexCount, indices, indices ? indexCount : 0);
+  }
   // Own transform fields only (a parent is not applied), then Submit.
   void Draw() const;
   // The transform's world transform (parent chain), then Submit.
-  void DrawWorld() const;
+  void DrawWorld() const {
+    if (!gRender) return;
+    if (transform) {
+      // Without a parent the world transform is the transform itself.
+      if (transform->parent) gRender->SetTransform(transform->GetWorld());
+      else gRender->SetTransform(*transform);
+    }
+    Submit();
+  }
   // Draws at (x, y) turned by angle and scaled by (sx, sy) (sy 0 means sx),
   // then puts the transform's fields back. Needs a transform.
   void DrawOverride(float x, float y, float angle, float sx, float sy);

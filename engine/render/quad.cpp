@@ -148,22 +148,10 @@ void KS_QUAD::SetTexelFromSize() {
   SetTexelInFrame(0, 0, w / texture->width, h / texture->height);
 }
 
-void KS_QUAD::SetSize(float w, float h) {
-  KS_VERTEX* v = ownVertices;
-  v[1].x = v[0].x + w;
-  v[1].y = v[0].y;
-  v[2].x = v[0].x + w;
-  v[2].y = v[0].y + h;
-  v[3].x = v[0].x;
-  v[3].y = v[0].y + h;
-}
-
 void KS_QUAD::SetWidth(float w) {
   ownVertices[1].x = ownVertices[0].x + w;
   ownVertices[2].x = ownVertices[0].x + w;
 }
-
-void KS_QUAD::SetHotSpot(int32_t code, float dx, float dy) { KC_MESH::SetHotSpot(code, dx, dy); }
 
 void KS_QUAD::SetAdditiveBlend(bool on) { state.SetAdditive(on); }
 

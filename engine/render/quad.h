@@ -43,13 +43,21 @@ class KS_QUAD : public KC_MESH {
   // One texel per pixel of the quad (repeats with the wrap address mode).
   void SetTexelFromSize();
 
-  void SetSize(float w, float h);
+  void SetSize(float w, float h) {
+    KS_VERTEX* v = ownVertices;
+    v[1].x = v[0].x + w;
+    v[1].y = v[0].y;
+    v[2].x = v[0].x + w;
+    v[2].y = v[0].y + h;
+    v[3].x = v[0].x;
+    v[3].y = v[0].y + h;
+  }
   void SetSize(const KS_VECTOR2& size) { SetSize(size.x, size.y); }
   void SetWidth(float w);
   float GetWidth() const { return MeshWidth(); }
   float GetHeight() const { return MeshHeight(); }
 
-  void SetHotSpot(int32_t code, float dx, float dy);
+  void SetHotSpot(int32_t code, float dx, float dy) { KC_MESH::SetHotSpot(code, dx, dy); }
   void SetAdditiveBlend(bool on);
 
   // Fonts draw their glyphs with this: a sub-rectangle of the frame at (x, y)

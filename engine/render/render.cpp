@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/app/core/callback.h"
 #include "engine/files/resource_factories.h"
@@ -98,6 +103,50 @@ KE_PRIMITIVE PrimitiveOf(uint32_t field, int n, int* count) {
     }
 }
 
+// Positions through the matrix, straight into the locked buffer, as
+// x' = x _11 + y _21 + z _31 + _41 (and so on for y and z), summed in that
+// order; normals, colours and texture coordinates copied as they are.
+inline void TransformVertices(const KS_MATRIX4& m, const KS_VERTEX* in, KS_VERTEX* out, int count) {
+#if defined(__SSE2__)
+    // One vertex a step: x, y and z spread over the lanes of a register and
+    // multiplied by their matrix rows. The fourth lane (where the unused
+    // fourth column lands) is written over at once by the rest of the vertex,
+    // copied from the first normal component on.
+    static_assert(offsetof(KS_VERTEX, nx) == 12 && offsetof(KS_VERTEX, u) == 28, "vertex layout");
+    const __m128 row0 = _mm_loadu_ps(m.m[0]);
+    const __m128 row1 = _mm_loadu_ps(m.m[1]);
+    const __m128 row2 = _mm_loadu_ps(m.m[2]);
+    const __m128 row3 = _mm_loadu_ps(m.m[3]);
+    for (int i = 0; i < count; ++i) {
+        const float* src = &in[i].x;
+        float* dst = &out[i].x;
+        const __m128 head = _mm_loadu_ps(src);                                            // x y z nx
+        const __m128 middle = _mm_loadu_ps(src + 3);                                      // nx ny nz colour
+        const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + 7));  // u v
+        __m128 p = _mm_mul_ps(_mm_shuffle_ps(head, head, 0x00), row0);
+        p = _mm_add_ps(p, _mm_mul_ps(_mm_shuffle_ps(head, head, 0x55), row1));
+        p = _mm_add_ps(p, _mm_mul_ps(_mm_shuffle_ps(head, head, 0xAA), row2));
+        p = _mm_add_ps(p, row3);
+        _mm_storeu_ps(dst, p);
+        _mm_storeu_ps(dst + 3, middle);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 7), tail);
+    }
+#else
+    const float m00 = m.m[0][0], m01 = m.m[0][1], m02 = m.m[0][2];
+    const float m10 = m.m[1][0], m11 = m.m[1][1], m12 = m.m[1][2];
+    const float m20 = m.m[2][0], m21 = m.m[2][1], m22 = m.m[2][2];
+    const float m30 = m.m[3][0], m31 = m.m[3][1], m32 = m.m[3][2];
+    for (int i = 0; i < count; ++i) {
+        KS_VERTEX v = in[i];  // whole, so that the output cannot alias what is read
+        const float x = v.x, y = v.y, z = v.z;
+        v.x = x * m00 + y * m10 + z * m20 + m30;
+        v.y = x * m01 + y * m11 + z * m21 + m31;
+        v.z = x * m02 + y * m12 + z * m22 + m32;
+        out[i] = v;
+    }
+#endif
+}
+
 }  // namespace
 
 // The repository's way to the renderer's textures.
@@ -127,17 +176,67 @@ void KS_MATRIX4::Multiply(const KS_MATRIX4& other, KS_MATRIX4& out) const { out 
 void KS_MATRIX4::Rotate(float x, float y, float z) { *this = Product(RotationZYX(x, y, z), *this); }
 
 void KS_MATRIX4::ApplyTransform(const KS_TRANSFORM& t) {
-    KS_MATRIX4 f;  // the pivot goes first, then scale
-    f.m[0][0] = t.scale.x;
-    f.m[1][1] = t.scale.y;
-    f.m[2][2] = t.scale.z;
-    f.m[3][0] = -t.pivot.x * t.scale.x;
-    f.m[3][1] = -t.pivot.y * t.scale.y;
-    f = Product(f, RotationZYX(t.rotation.x, t.rotation.y, t.rotation.z));
-    f.m[3][0] += t.position.x;
-    f.m[3][1] += t.position.y;
-    f.m[3][2] += t.position.z;
+    KS_MATRIX4 f;
+    f.SetTransform(t);
     *this = Product(f, *this);
+}
+
+void KS_MATRIX4::SetTransform(const KS_TRANSFORM& t) {
+    const float sx = t.scale.x, sy = t.scale.y;
+    const float px = -t.pivot.x * sx, py = -t.pivot.y * sy;
+    if (t.rotation.x == 0.0f && t.rotation.y == 0.0f) {
+        // A turn in the screen plane only (sprites, widgets, particles): the
+        // general case below with its zero terms left out.
+        float c = 1.0f, s = 0.0f;
+        if (t.rotation.z != 0.0f) {
+            c = std::cos(t.rotation.z);
+            s = std::sin(t.rotation.z);
+        }
+        const float rows[4][4] = {{sx * c, sx * s, 0.0f, 0.0f},
+                                  {sy * -s, sy * c, 0.0f, 0.0f},
+                                  {0.0f, 0.0f, t.scale.z, 0.0f},
+                                  {px * c + py * -s + t.position.x, px * s + py * c + t.position.y, t.position.z, 1.0f}};
+#if defined(__SSE2__)
+        // Whole rows, as the vertex transform reads them back at once.
+        for (int i = 0; i < 4; ++i) _mm_storeu_ps(m[i], _mm_setr_ps(rows[i][0], rows[i][1], rows[i][2], rows[i][3]));
+#else
+        std::memcpy(m, rows, sizeof rows);
+#endif
+        return;
+    }
+    // The rotation about z, then y, then x, as 3 x 3 products of the nonzero
+    // terms (the same sums the 4 x 4 products form, without their zeros).
+    float r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    if (t.rotation.z != 0.0f) {
+        const float c = std::cos(t.rotation.z), s = std::sin(t.rotation.z);
+        r[0][0] = c; r[0][1] = s;
+        r[1][0] = -s; r[1][1] = c;
+    }
+    if (t.rotation.y != 0.0f) {  // x towards -z: columns 0 and 2 mix
+        const float c = std::cos(t.rotation.y), s = std::sin(t.rotation.y);
+        for (auto& row : r) {
+            const float a = row[0], b = row[2];
+            row[0] = a * c + b * s;
+            row[2] = a * -s + b * c;
+        }
+    }
+    if (t.rotation.x != 0.0f) {  // y towards z: columns 1 and 2 mix
+        const float c = std::cos(t.rotation.x), s = std::sin(t.rotation.x);
+        for (auto& row : r) {
+            const float a = row[1], b = row[2];
+            row[1] = a * c + b * -s;
+            row[2] = a * s + b * c;
+        }
+    }
+    // The pivot goes first, then the scale, the rotation and the position.
+    const float scale[3] = {sx, sy, t.scale.z};
+    const float position[3] = {t.position.x, t.position.y, t.position.z};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m[i][j] = scale[i] * r[i][j];
+        m[i][3] = 0.0f;
+    }
+    for (int j = 0; j < 3; ++j) m[3][j] = px * r[0][j] + py * r[1][j] + position[j];
+    m[3][3] = 1.0f;
 }
 
 void KS_MATRIX4::TransformPoint(float& x, float& y, float& z) const {
@@ -199,7 +298,10 @@ KCRender::~KCRender() {
     delete m_cameraA;
     delete m_cameraB;
     m_cameraA = m_cameraB = m_currentCamera = nullptr;
-    if (m_device) m_device->ReleaseBuffers();
+    if (m_device) {
+        UnlockBatch();
+        m_device->ReleaseBuffers();
+    }
     m_device.reset();
     if (gRender == this) gRender = nullptr;
 }
@@ -339,9 +441,12 @@ bool KCRender::CreateDevice() {
 
 void KCRender::ResetDevice() {
     if (!m_device) return;
-    // 1. The dynamic buffers go; textures survive.
+    // 1. The dynamic buffers go; textures survive. The device may have lost
+    // its transforms with them.
+    UnlockBatch();
     m_device->ReleaseBuffers();
     m_buffersReady = false;
+    m_worldSet = false;
     // 2. Reset the device, or make it.
     if (m_deviceCreated) {
         if (!m_device->Reset(m_present)) return;
@@ -395,68 +500,144 @@ void KCRender::UpdateLetterbox() {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void KCRender::SetTransform(const KS_TRANSFORM& transform) {
-    m_current.Identity();
-    m_current.ApplyTransform(transform);
+void KCRender::SetTransform(const KS_TRANSFORM& transform) { m_current.SetTransform(transform); }
+
+// The one body of DrawTriangles, AppendTriangles and AppendMeshes, inline in
+// each so that a single mesh pays for no more than it uses.
+inline KS_VERTEX* KCRender::Append(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                   const uint16_t* indices, int indexCount, int count, int* granted) {
+    *granted = count;  // unless some are placed below
+    if (!state || vertexCount <= 0 || !m_device || count <= 0) return nullptr;
+    if (!indices) indexCount = 0;
+    // One mesh that could never fit the buffers is refused whole.
+    if (vertexCount > kVertexCapacity || indexCount < 0 || indexCount > kIndexCapacity) return nullptr;
+    const int meshIndices = indices ? indexCount : vertexCount;  // implicit ones without indices
+
+    if (*state != m_state || texture != m_currentTexture || m_batchVertices + vertexCount > kVertexCapacity ||
+        m_batchIndices + meshIndices > kIndexCapacity)
+        NewBatch(texture, *state);
+    // As many as the batch holds (one always fits by now); the next call
+    // starts a new batch for the rest.
+    int meshes = 1;
+    if (count > 1)
+        meshes = std::min({count, (kVertexCapacity - m_batchVertices) / vertexCount,
+                           (kIndexCapacity - m_batchIndices) / meshIndices});
+    if (!m_buffersReady || (!m_lockedVertices && !LockBatch())) {
+        m_drawCalls += count;  // as each of their own calls would have counted
+        return nullptr;
+    }
+    m_drawCalls += meshes;
+    *granted = meshes;
+
+    uint16_t* idx = m_lockedIndices + (m_batchIndices - m_lockStartIndices);
+    int k = 0;
+#if defined(__SSE2__)
+    if (indexCount == 6) {
+        // Quads, the common shape: their six indices rebased in one register.
+        uint32_t tail;  // indices 4 and 5
+        std::memcpy(&tail, indices + 4, sizeof tail);
+        const __m128i pattern = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)),
+                                                   _mm_cvtsi32_si128(int32_t(tail)));
+        for (; k < meshes; ++k, idx += 6) {
+            const __m128i rebased = _mm_add_epi16(pattern, _mm_set1_epi16(int16_t(m_batchVertices + k * vertexCount)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(idx), rebased);
+            const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(rebased, 8)));
+            std::memcpy(idx + 4, &last, sizeof last);
+        }
+    }
+#endif
+    for (; k < meshes; ++k, idx += meshIndices) {
+        const uint16_t base = uint16_t(m_batchVertices + k * vertexCount);
+        if (indices) {
+            for (int i = 0; i < indexCount; ++i) idx[i] = uint16_t(indices[i] + base);
+        } else {
+            for (int i = 0; i < vertexCount; ++i) idx[i] = uint16_t(base + i);
+        }
+    }
+    KS_VERTEX* out = m_lockedVertices + (m_batchVertices - m_lockStartVertices);
+    m_batchIndices += meshes * meshIndices;
+    m_batchVertices += meshes * vertexCount;
+    return out;
 }
 
 void KCRender::DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, const KS_RENDER_STATE* state,
                              int vertexCount, const uint16_t* indices, int indexCount) {
-    if (!state || !vertices || vertexCount <= 0 || !m_device) return;
-    if (!indices) indexCount = 0;
-    // One call that could never fit the buffers is refused whole.
-    if (vertexCount > kVertexCapacity || indexCount < 0 || indexCount > kIndexCapacity) return;
-    ++m_drawCalls;
-    // Unindexed triangles take their implicit indices 0, 1, 2 ... into the
-    // batch, so they draw beside indexed meshes whichever comes first.
-    const int batchIndexCount = indexCount > 0 ? indexCount : vertexCount;
+    if (!vertices) return;
+    int granted = 0;
+    KS_VERTEX* out = Append(texture, state, vertexCount, indices, indexCount, 1, &granted);
+    if (out) TransformVertices(m_current, vertices, out, vertexCount);
+}
 
-    if (*state != m_state || texture != m_currentTexture || m_batchVertices + vertexCount > kVertexCapacity ||
-        m_batchIndices + batchIndexCount > kIndexCapacity) {
-        Flush();
-        if (state->IsTextured() && texture) {
-            EnsureDeviceTexture(texture);
-            m_device->SetTexture(texture->texture);
-            m_currentTexture = texture;
-        } else {
-            m_device->SetTexture(nullptr);
-            m_currentTexture = nullptr;
-        }
-        ApplyState(*state);
-    }
-    if (!m_buffersReady) return;
+KS_VERTEX* KCRender::AppendTriangles(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                     const uint16_t* indices, int indexCount) {
+    int granted = 0;
+    return Append(texture, state, vertexCount, indices, indexCount, 1, &granted);
+}
 
-    KS_VERTEX* out = m_device->LockVertices(m_batchVertices, vertexCount, m_batchVertices == 0);
-    if (!out) return;
-    for (int i = 0; i < vertexCount; ++i) {
-        out[i] = vertices[i];
-        m_current.TransformPoint(out[i].x, out[i].y, out[i].z);
-    }
-    m_device->UnlockVertices();
+KS_VERTEX* KCRender::AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                                  const uint16_t* indices, int indexCount, int count, int* granted) {
+    return Append(texture, state, vertexCount, indices, indexCount, count, granted);
+}
 
-    uint16_t* idx = m_device->LockIndices(m_batchIndices, batchIndexCount, m_batchIndices == 0);
-    if (!idx) return;
-    const uint16_t base = uint16_t(m_batchVertices);
-    if (indexCount > 0) {
-        for (int i = 0; i < indexCount; ++i) idx[i] = uint16_t(indices[i] + base);
+void KCRender::NewBatch(KS_TEXTURE* texture, KS_RENDER_STATE state) {
+    Flush();
+    if (state.IsTextured() && texture) {
+        EnsureDeviceTexture(texture);
+        m_device->SetTexture(texture->texture);
+        m_currentTexture = texture;
     } else {
-        for (int i = 0; i < vertexCount; ++i) idx[i] = uint16_t(i + base);
+        m_device->SetTexture(nullptr);
+        m_currentTexture = nullptr;
     }
+    ApplyState(state);
+}
+
+bool KCRender::LockBatch() {
+    const bool discard = m_batchVertices == 0;
+    m_lockedVertices = m_device->LockVertices(m_batchVertices, kVertexCapacity - m_batchVertices, discard);
+    if (!m_lockedVertices) return false;
+    m_lockedIndices = m_device->LockIndices(m_batchIndices, kIndexCapacity - m_batchIndices, discard);
+    if (!m_lockedIndices) {
+        m_device->CommitVertices(0);
+        m_device->UnlockVertices();
+        m_lockedVertices = nullptr;
+        return false;
+    }
+    m_lockStartVertices = m_batchVertices;
+    m_lockStartIndices = m_batchIndices;
+    return true;
+}
+
+void KCRender::UnlockBatch() {
+    if (!m_lockedVertices) return;
+    m_device->CommitVertices(m_batchVertices - m_lockStartVertices);
+    m_device->UnlockVertices();
+    m_device->CommitIndices(m_batchIndices - m_lockStartIndices);
     m_device->UnlockIndices();
-    m_batchIndices += batchIndexCount;
-    m_batchVertices += vertexCount;
+    m_lockedVertices = nullptr;
+    m_lockedIndices = nullptr;
+}
+
+void KCRender::SetWorld() {
+    if (!m_currentCamera) return;
+    const KS_MATRIX4& view = m_currentCamera->view;
+    if (m_worldSet && std::memcmp(&m_world, &view, sizeof view) == 0) return;
+    m_device->SetTransform(KE_TRANSFORM::World, view);
+    m_world = view;
+    m_worldSet = true;
 }
 
 void KCRender::Flush() {
+    if (m_device) UnlockBatch();
     if (m_batchVertices == 0) return;
     ++m_batches;
-    const bool indexed = m_batchIndices > 0;
+    // Every mesh brought indices (its own or implicit ones), so the batch
+    // draws indexed.
     int count = 0;
-    const KE_PRIMITIVE type = PrimitiveOf(m_state.GetPrimitive(), indexed ? m_batchIndices : m_batchVertices, &count);
+    const KE_PRIMITIVE type = PrimitiveOf(m_state.GetPrimitive(), m_batchIndices, &count);
     if (count > 0 && m_device) {
-        if (m_currentCamera) m_device->SetTransform(KE_TRANSFORM::World, m_currentCamera->view);
-        if (indexed) m_device->DrawIndexed(type, m_batchVertices, count);
-        else m_device->Draw(type, count);
+        SetWorld();
+        m_device->DrawIndexed(type, m_batchVertices, count);
     }
     m_batchVertices = 0;
     m_batchIndices = 0;

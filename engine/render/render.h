@@ -76,6 +76,9 @@ struct KS_MATRIX4 {
     void Rotate(float x, float y, float z);
     // this = T x this, T the matrix of the transform's own fields
     void ApplyTransform(const KS_TRANSFORM& transform);
+    // this = T, built directly: pivot, scale, rotations about z, y and x, then
+    // the position (what Identity and ApplyTransform give, without products)
+    void SetTransform(const KS_TRANSFORM& transform);
     // (x, y, z, 1) x this, the fourth column unused
     void TransformPoint(float& x, float& y, float& z) const;
 };
@@ -201,9 +204,27 @@ public:
     void SetTransform(const KS_TRANSFORM& transform);
     const KS_MATRIX4& GetMatrix() const { return m_current; }
     // Appends a mesh to the batch. Nothing without vertices or key; refused
-    // when one call brings more vertices or indices than the buffers hold.
+    // when one call brings more vertices or indices than the buffers hold. A
+    // mesh without indices enters the batch with the indices 0, 1, 2, ... of
+    // its vertices, so that it mixes with indexed meshes in one draw.
     void DrawTriangles(const KS_VERTEX* vertices, KS_TEXTURE* texture, const KS_RENDER_STATE* state,
                        int vertexCount, const uint16_t* indices, int indexCount);
+    // DrawTriangles for a caller that places the vertices itself: the same
+    // batch rules and counts, but the renderer hands out the room for
+    // `vertexCount` vertices in the batch, for the caller to fill (in design
+    // coordinates, the current matrix not applied) before its next call into
+    // the renderer. Null when the call is refused or the buffers cannot be
+    // locked.
+    KS_VERTEX* AppendTriangles(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                               const uint16_t* indices, int indexCount);
+    // AppendTriangles for `count` meshes of one shape (the same vertex count
+    // and indices), one after the other, as that many calls would place them:
+    // the room for as many as the batch still holds (at least one), their
+    // number in `granted`, the rest for the next call. A refused or failed
+    // call grants all `count` (they count as drawn, as their calls would)
+    // and gives null.
+    KS_VERTEX* AppendMeshes(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount,
+                            const uint16_t* indices, int indexCount, int count, int* granted);
     void Flush();
     void ApplyState(KS_RENDER_STATE key);
     void SetProjection();
@@ -247,6 +268,17 @@ private:
     friend struct KS_TEXTURE;
 
     bool OnMainThread() const;
+    KS_VERTEX* Append(KS_TEXTURE* texture, const KS_RENDER_STATE* state, int vertexCount, const uint16_t* indices,
+                      int indexCount, int count, int* granted);
+    // Flushes, binds the texture the key asks for and applies the key.
+    __attribute__((noinline)) void NewBatch(KS_TEXTURE* texture, KS_RENDER_STATE state);
+    // The vertex and index buffers stay locked from a batch's first mesh to
+    // its flush. False when a lock fails (nothing is then locked).
+    __attribute__((noinline)) bool LockBatch();
+    void UnlockBatch();
+    // Hands the current camera's view to the device as the world transform,
+    // unless the device has it already.
+    void SetWorld();
     KS_TEXTURE* AddDecodedTexture(int width, int height, std::vector<uint32_t>&& pixels);
     KS_TEXTURE* FallbackTexture();
     void MakeDeviceTexture(KS_TEXTURE* texture);       // main thread, table lock held
@@ -286,6 +318,12 @@ private:
     int m_pointCount = 0;
     int m_batchVertices = 0;
     int m_batchIndices = 0;
+    KS_VERTEX* m_lockedVertices = nullptr;  // the locked ranges, from where the batch
+    uint16_t* m_lockedIndices = nullptr;    // stood when they were locked:
+    int m_lockStartVertices = 0;
+    int m_lockStartIndices = 0;
+    KS_MATRIX4 m_world;                     // the world transform the device has
+    bool m_worldSet = false;
 
     std::unique_ptr<KIRenderDevice> m_device;
     bool m_deviceCreated = false;

@@ -1,13 +1,18 @@
 // Submitting 2048 textured quads (one full batch) and flushing: on the OpenGL
 // device (headless with SDL_VIDEODRIVER=offscreen) and on a device that does
 // nothing, which leaves the renderer's own CPU work (state check, transform,
-// copy, index rebasing).
+// copy, index rebasing). Beside it, in the same binary, the floor it is
+// measured against: a plain copy of the same vertex bytes, and a naive loop
+// that applies a 2D affine transform to the same vertices and writes them
+// out. Items are quads.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/render/render.h"
+#include "bench_ratio.h"
 #include "bench_support.h"
 
 using namespace KSM;
@@ -74,4 +79,54 @@ void BM_RenderBatchOpenGL(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBatchOpenGL)->Unit(benchmark::kMicrosecond);
 
+void BM_VertexMemcpy(benchmark::State& state) {
+    Quads quads;
+    std::vector<KS_VERTEX> out(quads.vertices.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), quads.vertices.data(), quads.vertices.size() * sizeof(KS_VERTEX));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
+}
+BENCHMARK(BM_VertexMemcpy);
+
+// Each vertex copied whole with its position through (a b / c d / tx ty),
+// the coefficients unknown to the compiler.
+void BM_NaiveTransformLoop(benchmark::State& state) {
+    Quads quads;
+    std::vector<KS_VERTEX> out(quads.vertices.size());
+    float a = 1, b = 0, c = 0, d = 1, tx = 1, ty = 2;
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(d);
+    benchmark::DoNotOptimize(tx);
+    benchmark::DoNotOptimize(ty);
+    for (auto _ : state) {
+        const KS_VERTEX* in = quads.vertices.data();
+        KS_VERTEX* o = out.data();
+        for (size_t i = 0, n = quads.vertices.size(); i < n; ++i) {
+            KS_VERTEX v = in[i];
+            const float x = v.x, y = v.y;
+            v.x = x * a + y * c + tx;
+            v.y = x * b + y * d + ty;
+            o[i] = v;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);
+}
+BENCHMARK(BM_NaiveTransformLoop);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(
+        argc, argv,
+        {
+            {"batch (null device) / naive transform loop", "BM_RenderBatchNullDevice", "BM_NaiveTransformLoop", true,
+             2.0},
+            {"batch (null device) / memcpy", "BM_RenderBatchNullDevice", "BM_VertexMemcpy", true, 0},
+            {"naive transform loop / memcpy", "BM_NaiveTransformLoop", "BM_VertexMemcpy", true, 0},
+        });
+}

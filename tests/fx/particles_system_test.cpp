@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -469,6 +470,75 @@ TEST(ParticleMotion, SingleFrameParticlesKeepTheirFrame) {
 // ---------------------------------------------------------------------------
 // The magnet
 
+namespace {
+
+// A system whose single-particle step is at hand, as the oracle for steps
+// taken several particles at a time.
+class KCSteppedSystem : public KCPlainSystem {
+public:
+    using KC_APARTICLE_SYSTEM::StepParticle;
+};
+
+bool SameBits(const KS_PARTICLE& a, const KS_PARTICLE& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST(ParticleMotion, AFrameStepsEveryParticleAsItsOwnStepWould) {
+    // Particles of two kinds mixed in one array (still and fixed-size, or
+    // moving, resizing, fading and animating), some dying along the way: each
+    // frame must leave every slot as ageing, the swap removal and the
+    // particle's own step leave it.
+    KCSteppedSystem system;
+    system.SetCountMax(97);
+    KS_PARTICLE_SETTINGS moving;
+    moving.spread = 180.0f;
+    moving.lifeMin = 0.05f;
+    moving.lifeMax = 3.0f;
+    moving.speedMin = 0.0f;
+    moving.speedMax = 50.0f;
+    moving.accelerationMin = -20.0f;
+    moving.accelerationMax = 20.0f;
+    moving.tangentialMin = -2.0f;
+    moving.tangentialMax = 2.0f;
+    moving.gravitationMin = -5.0f;
+    moving.gravitationMax = 30.0f;
+    moving.sizeEnd = KS_VECTOR2(3.0f, 50.0f);
+    moving.sizeRandom = 0.3f;
+    moving.spinMin = -100.0f;
+    moving.spinMax = 100.0f;
+    moving.colorEnd = KS_COLORf(0x00102030u);
+    KS_PARTICLE_SETTINGS still = Still(2.0f);
+    ParticleRandom().SetSeed(3u);
+    for (int i = 0; i < 97; ++i) {
+        const bool kind = (i * 7) % 3 != 0;
+        system.SetFrameCount(kind ? 5 : 1);
+        system.SetFrameRate(kind ? 40 : 1);
+        system.SetSettings(kind ? moving : still);
+        system.Emit();
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        const float dt = frame % 2 ? 1.0f / 60.0f : 0.021f;
+        std::vector<KS_PARTICLE> expected(system.GetParticles(), system.GetParticles() + system.GetLiveCount());
+        for (size_t i = 0; i < expected.size();) {
+            expected[i].age += dt;
+            if (expected[i].age > expected[i].life) {
+                expected[i] = expected.back();
+                expected.pop_back();
+                continue;
+            }
+            KCSteppedSystem::StepParticle(expected[i], dt);
+            ++i;
+        }
+        gFrameTime = dt;
+        system.UpdateParticles();
+        ASSERT_EQ(system.GetLiveCount(), int(expected.size())) << "frame " << frame;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_TRUE(SameBits(Particle(system, int(i)), expected[i])) << "frame " << frame << " slot " << i;
+    }
+    EXPECT_LT(system.GetLiveCount(), 97) << "some died";
+    EXPECT_GT(system.GetLiveCount(), 4) << "enough are left to step several at a time";
+}
+
 TEST(ParticleMagnet, PullsTowardsItsPosition) {
     KC_APARTICLE_IMPACT_MAGNET magnet;
     EXPECT_EQ(magnet.type, 1);
@@ -678,6 +748,115 @@ TEST_F(ParticleDraw, SpritesAreCentredQuadsFromTheLastSlot) {
         EXPECT_FLOAT_EQ(v[2].x, expected[k].x + 10.0f);
         EXPECT_FLOAT_EQ(v[2].y, expected[k].y + 5.0f);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i].color, 0x80FF0000u);
+    }
+}
+
+TEST_F(ParticleDraw, SpritesDrawWhatTheQuadPlacedAtEachParticleDraws) {
+    // Particles of many sizes, angles, colours and frames, on a scaled
+    // quad: the system's drawing against the quad placed, cut and drawn by
+    // hand for each particle, last slot first.
+    struct Case {
+        const char* name;
+        KS_VECTOR3 scale;
+        KS_VECTOR3 rotation;
+        bool parent;
+    } cases[] = {
+        {"turned about z only", {1.5f, 0.75f, 2.0f}, {0, 0, 0.3f}, false},
+        {"also about x", {1, 1, 1}, {0.4f, 0, 0}, false},
+        {"under a parent", {1, 1, 1}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        KS_QUAD quad(render->GetDefaultTexture());
+        KS_TRANSFORM parent;
+        parent.SetPosition(30.0f, -20.0f, 0.0f);
+        parent.SetAngle(0.5f);
+        KS_TRANSFORM* t = quad.GetTransform();
+        t->scale = c.scale;
+        t->rotation = c.rotation;
+        if (c.parent) t->parent = &parent;
+        KC_APARTICLE_SYSTEM_S system(&quad);
+        system.SetCountMax(300);
+        system.SetColumns(3);
+        system.SetRows(2);
+        system.SetFrameCount(6);
+        system.SetFrameRate(7);
+        KS_PARTICLE_SETTINGS s;
+        s.spread = 180.0f;
+        s.lifeMin = 5.0f;
+        s.lifeMax = 9.0f;
+        s.speedMin = 10.0f;
+        s.speedMax = 90.0f;
+        s.sizeStart = KS_VECTOR2(24.0f, 10.0f);
+        s.sizeEnd = KS_VECTOR2(3.0f, 7.0f);
+        s.sizeRandom = 0.5f;
+        s.angleMin = -360.0f;
+        s.angleMax = 360.0f;
+        s.spinMin = -200.0f;
+        s.spinMax = 200.0f;
+        s.colorStart = KS_COLORf(0xFF20C0FFu);
+        s.colorEnd = KS_COLORf(0x10FF0000u);
+        s.colorRandom = 1.0f;
+        system.SetSettings(s);
+        ParticleRandom().SetSeed(7u);
+        gFrameTime = 1.0f / 60.0f;
+        for (int i = 0; i < 300; ++i) {
+            system.Emit();
+            system.UpdateParticles();  // ages, sizes, colours, angles and frames all differ
+        }
+        KS_QUAD reference(quad);
+        KS_TRANSFORM* rt = reference.GetTransform();
+        rt->parent = t->parent;
+        int32_t cell = system.GetCell();
+
+        const int callsBefore = render->GetDrawCalls();
+        ASSERT_EQ(system.Draw(), 1);
+        const int calls = render->GetDrawCalls() - callsBefore;
+        const auto drawn = TakeDraws();
+        const KS_MATRIX4 matrix = render->GetMatrix();
+
+        for (int i = system.GetLiveCount() - 1; i >= 0; --i) {
+            const KS_PARTICLE& p = Particle(system, i);
+            rt->SetPosition(p.position.x, p.position.y, 0.0f);
+            rt->SetAngle(p.angle);
+            reference.SetSize(p.size);
+            reference.SetVertexColors(p.color.ToU32());
+            if (p.frame != cell) {
+                reference.SetGridCell(3, 2, p.frame, false);
+                cell = p.frame;
+            }
+            reference.SetHotSpot(HS_MID, 0.0f, 0.0f);
+            reference.DrawWorld();
+        }
+        const auto expected = TakeDraws();
+        EXPECT_EQ(calls, system.GetLiveCount()) << c.name;
+        ASSERT_EQ(drawn.size(), expected.size()) << c.name;
+        for (size_t d = 0; d < drawn.size(); ++d) {
+            ASSERT_EQ(drawn[d].vertices.size(), expected[d].vertices.size()) << c.name;
+            EXPECT_EQ(drawn[d].indices, expected[d].indices) << c.name;
+            for (size_t k = 0; k < drawn[d].vertices.size(); ++k) {
+                const KS_VERTEX& a = drawn[d].vertices[k];
+                const KS_VERTEX& b = expected[d].vertices[k];
+                ASSERT_FLOAT_EQ(a.x, b.x) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.y, b.y) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.z, b.z) << c.name << " vertex " << k;
+                ASSERT_EQ(a.color, b.color) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.u, b.u) << c.name << " vertex " << k;
+                ASSERT_FLOAT_EQ(a.v, b.v) << c.name << " vertex " << k;
+            }
+        }
+        // The quad and the renderer are left as by the last particle drawn.
+        EXPECT_EQ(system.GetCell(), cell) << c.name;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(quad.vertices[k].x, reference.vertices[k].x) << c.name;
+            EXPECT_FLOAT_EQ(quad.vertices[k].y, reference.vertices[k].y) << c.name;
+            EXPECT_EQ(quad.vertices[k].color, reference.vertices[k].color) << c.name;
+            EXPECT_FLOAT_EQ(quad.vertices[k].u, reference.vertices[k].u) << c.name;
+        }
+        EXPECT_FLOAT_EQ(t->pivot.x, rt->pivot.x) << c.name;
+        EXPECT_FLOAT_EQ(t->position.x, rt->position.x) << c.name;
+        EXPECT_FLOAT_EQ(t->rotation.z, rt->rotation.z) << c.name;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(matrix.m[r][k], render->GetMatrix().m[r][k]) << c.name;
     }
 }
 

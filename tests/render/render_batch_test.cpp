@@ -92,6 +92,20 @@ TEST_F(RenderBatchTest, AMeshWithoutIndicesDrawsAllItsTrianglesBesideIndexedOnes
     }
 }
 
+TEST_F(RenderBatchTest, AMeshWithoutIndicesKeepsItsTrianglesAmongIndexedOnes) {
+    KS_VERTEX tri[3];
+    const KS_RENDER_STATE key(kSpriteKey);
+    quad.Draw(render, texA, kSpriteKey);
+    render.DrawTriangles(tri, texA, &key, 3, nullptr, 0);
+    quad.Draw(render, texA, kSpriteKey);
+    EXPECT_EQ(render.GetBatchVertexCount(), 11);
+    EXPECT_EQ(render.GetBatchIndexCount(), 15);
+    const std::vector<uint16_t> expected = {0, 1, 2, 2, 1, 3, 4, 5, 6, 7, 8, 9, 9, 8, 10};
+    EXPECT_EQ(std::vector<uint16_t>(device->indices.begin(), device->indices.begin() + 15), expected);
+    render.Flush();
+    EXPECT_EQ(device->draws, 1);
+}
+
 TEST_F(RenderBatchTest, TwoThousandFortyEightQuadsFitOneBatchAndTheNextFlushes) {
     for (int i = 0; i < 2048; ++i) quad.Draw(render, texA, kSpriteKey);
     EXPECT_EQ(render.GetBatches(), 0);
