@@ -130,6 +130,8 @@ public:
     // The store item of that name for the current player's amount; null
     // without a player.
     KSM::KCStoreItem* FindStoreItem(const std::string& name);
+    // "store.<item>.<field>": that item's field; null for any other text.
+    const KSM::KCPropertyValue* ResolveStoreLink(const std::string& text);
     // "buy", "buy_force", "buy_fail" or "buy_thanks", a blank, an item name.
     void Buy(const char* command);
     // The player's money counter and total score to the score service.

@@ -21,14 +21,7 @@ namespace {
 using game_test::EngineFixture;
 using game_test::GameFolders;
 
-class RecordingGameplay : public KIGameplayCommands {
-public:
-    int OnCommand(const char* command) override {
-        commands.push_back(command);
-        return 1;
-    }
-    std::vector<std::string> commands;
-};
+using game_test::RecordingGameplay;
 
 // Hears the option events and the counter changes, after everyone else.
 class BusRecorder : public KSM::gListener {

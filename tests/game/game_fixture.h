@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/app/application.h"
 #include "engine/app/core/callback.h"
@@ -24,10 +25,22 @@
 #include "engine/files/resource_repository.h"
 #include "engine/platform/platform_window.h"
 #include "game/core/app.h"
+#include "game/core/game.h"
 
 namespace game_test {
 
 namespace fs = std::filesystem;
+
+// Stands in for the gameplay: keeps every "level_" command the controller
+// hands it.
+class RecordingGameplay : public KIGameplayCommands {
+public:
+    int OnCommand(const char* command) override {
+        commands.push_back(command);
+        return 1;
+    }
+    std::vector<std::string> commands;
+};
 
 // The process's working folder: made, filled with the sample Resources and
 // entered on first use; the file system keeps it for the whole run.

@@ -9,7 +9,10 @@
 //     the slider strips (12 and 13 frames), the simple slider's track and
 //     runner, the progress bar (empty half, full half), dialog panels, a
 //     nine-piece panel, list rows, the edit line, the HUD top bar, a shade
-//     and the cursor;
+//     and the cursor; the HUD pieces: the buy button, the multiplier gauge
+//     (8 frames), the special-card badge and its burst, the bowling pins (11
+//     frames) and ball box, the bonus bar, its gift (8 frames) and the plate
+//     under the progress pieces;
 //   data/share/image/title/ the title background, the logo, the loading
 //     splash and the studio logo.
 
@@ -342,6 +345,143 @@ Image HudTopBar() {
     return out;
 }
 
+// ---- HUD pieces ---------------------------------------------------------------------
+
+const Paint kGold = LinearGradient(0, 0, Hex(0xfff2c0), 0, 64, Hex(0xd88a18));
+
+// The multiplier gauge: a dark disc whose gold ring fills by eighths, frame k
+// showing k eighths (the multiplier's level is written in its middle).
+Image MultiplierStrip() {
+    const int n = 64, frames = 8;
+    Image strip(n * frames, n);
+    const float c = float(n) / 2;
+    for (int k = 0; k < frames; ++k) {
+        Image f(n, n);
+        const Sdf disc = Circle(c, c, 28);
+        Shadow(f, disc, 2.0f, 2, 0.5f);
+        f.Draw(MaskOf(disc, f), RadialGradient(c, c - 8, 34, Hex(0x24583e), Hex(0x0a1d14)));
+        f.Draw(MaskOf(Outline(Circle(c, c, 22), 4.0f), f), Hex(0x000000, 0.5f));
+        if (k > 0) {
+            const float a0 = -kPi / 2, a1 = a0 + 2 * kPi * float(k) / float(frames);
+            f.Draw(MaskOf(Arc(c, c, 22, 4.0f, a0, a1), f), LinearGradient(0, 8, Hex(0xffe08a), 0, 56, Hex(0xf08a10)));
+        }
+        Rim(f, disc, 1.6f, Hex(0xe9c46a));
+        strip.Compose(f, k * n, 0);
+    }
+    return strip;
+}
+
+// The count of special cards found: a gold star with a dark middle that
+// holds the number.
+Image SpecialBadge() {
+    const int n = 64;
+    Image f(n, n);
+    const float c = float(n) / 2;
+    const Sdf star = Star(c, c + 1, 5, 31, 17);
+    Shadow(f, star, 2.0f, 2, 0.55f);
+    f.Draw(MaskOf(star, f), kGold);
+    Rim(f, star, 1.6f, Hex(0x6e3600));
+    const Sdf hollow = Circle(c, c + 2, 14);
+    f.Draw(MaskOf(hollow, f), RadialGradient(c, c - 4, 18, Hex(0x2a4f3c), Hex(0x0b1d14)));
+    Rim(f, hollow, 1.2f, Hex(0x6e3600));
+    return f;
+}
+
+// A gold ring and sparks flying out of the badge, frame by frame; the first
+// and the last frame are empty, so the animation rests unseen.
+Image SpecialBurstStrip() {
+    const int n = 96, frames = 8;
+    Image strip(n * frames, n);
+    const float c = float(n) / 2;
+    for (int k = 1; k < frames - 1; ++k) {
+        Image f(n, n);
+        const float t = float(k - 1) / float(frames - 3);
+        const float radius = 22 + 22 * t, alpha = 1.0f - 0.8f * t;
+        f.Draw(MaskOf(Outline(Circle(c, c, radius), 3.0f - 1.5f * t), f).Blurred(1.0f), Hex(0xffe08a, alpha));
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * kPi / 4 + 0.3f;
+            const float r = radius + 4;
+            f.Draw(MaskOf(Star(c + std::cos(a) * r, c + std::sin(a) * r, 4, 5, 1.6f, a), f), Hex(0xfff6d0, alpha));
+        }
+        strip.Compose(f, k * n, 0);
+    }
+    return strip;
+}
+
+// Ten pins in their triangle, frame k with the first k knocked down (faint).
+Image PinsStrip() {
+    const int w = 88, h = 76, frames = 11;
+    Image strip(w * frames, h);
+    // Front pin first, then the rows behind it, left to right.
+    std::vector<Vec2> spots;
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i <= row; ++i)
+            spots.push_back({float(w) / 2 + (float(i) - float(row) / 2) * 19.0f, 62.0f - float(row) * 15.0f});
+    for (int k = 0; k < frames; ++k) {
+        Image f(w, h);
+        for (int i = 9; i >= 0; --i) {
+            const Vec2 p = spots[size_t(i)];
+            const Sdf pin = Union(Ellipse(p.x, p.y + 1, 5.4f, 8.0f), Circle(p.x, p.y - 8.0f, 3.6f));
+            if (i < k) {
+                f.Draw(MaskOf(pin, f), Hex(0xffffff, 0.18f));
+                continue;
+            }
+            Shadow(f, pin, 1.0f, 1, 0.5f);
+            f.Draw(MaskOf(pin, f), LinearGradient(p.x - 5, 0, Hex(0xffffff), p.x + 5, 0, Hex(0xc8c2b4)));
+            f.Draw(MaskOf(Intersect(pin, RoundRect(p.x - 7, p.y - 5, p.x + 7, p.y - 3, 0)), f), Hex(0xd0302a));
+            Rim(f, pin, 1.0f, Hex(0x3a2a1a, 0.8f));
+        }
+        strip.Compose(f, k * w, 0);
+    }
+    return strip;
+}
+
+// The box of one ball's count in the bowling frame.
+Image BallBox() {
+    const int n = 48;
+    Image f(n, n);
+    const Sdf box = RoundRect(4, 3, 44, 43, 8);
+    Shadow(f, box, 1.8f, 2, 0.5f);
+    f.Draw(MaskOf(box, f), LinearGradient(0, 3, Hex(0xfffaf0), 0, 43, Hex(0xe4dccb)));
+    f.Draw(MaskOf(RoundRect(9, 8, 39, 38, 5), f), LinearGradient(0, 8, Hex(0x000000, 0.16f), 0, 38, Hex(0x000000, 0.02f)));
+    Rim(f, box, 1.6f, Hex(0x5a4526));
+    return f;
+}
+
+// The gift shown when the bonus bar is full: it bobs and its glow swells.
+Image BonusGiftStrip() {
+    const int n = 64, frames = 8;
+    Image strip(n * frames, n);
+    for (int k = 0; k < frames; ++k) {
+        Image f(n, n);
+        const float phase = std::sin(float(k) / float(frames) * 2 * kPi);
+        const float cx = 32, dy = -2.0f * phase;
+        f.Draw(MaskOf(Circle(cx, 34, 24 + 3 * phase), f).Blurred(4.0f), Hex(0xfff2b8, 0.55f + 0.2f * phase));
+        const Sdf box = RoundRect(cx - 17, 28 + dy, cx + 17, 54 + dy, 3);
+        const Sdf lid = RoundRect(cx - 20, 21 + dy, cx + 20, 30 + dy, 3);
+        Shadow(f, Union(box, lid), 1.5f, 2, 0.5f);
+        f.Draw(MaskOf(box, f), LinearGradient(0, 28, Hex(0xe8402e), 0, 54, Hex(0x9a1c14)));
+        f.Draw(MaskOf(lid, f), LinearGradient(0, 21, Hex(0xff6a50), 0, 30, Hex(0xc02a1c)));
+        const Sdf ribbon = Union(RoundRect(cx - 3.5f, 21 + dy, cx + 3.5f, 54 + dy, 0),
+                                 Union(Ellipse(cx - 8, 16 + dy, 8, 5), Ellipse(cx + 8, 16 + dy, 8, 5)));
+        f.Draw(MaskOf(ribbon, f), kGold);
+        Rim(f, Union(box, lid), 1.2f, Hex(0x4a0a06));
+        strip.Compose(f, k * n, 0);
+    }
+    return strip;
+}
+
+// A dark plate under the progress pieces at the table's lower left, so they
+// read over the felt.
+Image HudPlate(int w, int h) {
+    Image out(w, h);
+    const Sdf plate = RoundRect(4, 3, float(w) - 4, float(h) - 5, 14);
+    Shadow(out, plate, 3.0f, 3, 0.5f);
+    out.Draw(MaskOf(plate, out), LinearGradient(0, 3, Hex(0x17402c, 0.88f), 0, float(h) - 5, Hex(0x0a1d14, 0.88f)));
+    Rim(out, Grow(plate, -3.0f), 1.4f, Hex(0xe9c46a, 0.7f));
+    return out;
+}
+
 Image EditLine() {
     const int w = 360, h = 48;
     Image out(w, h);
@@ -546,6 +686,15 @@ int main(int argc, char** argv) {
     SaveOrDie(Panel(720, 520, 28, 16), gui + "/dialog_720x520.png");
     Panel9(gui);
     SaveOrDie(HudTopBar(), gui + "/hud_top.png");
+    SaveOrDie(ButtonStrip(44, 44, kGreen, &kIcons[5].shape), gui + "/btn_buy.png");
+    SaveOrDie(MultiplierStrip(), gui + "/hud_multiplier.png");
+    SaveOrDie(SpecialBadge(), gui + "/hud_special.png");
+    SaveOrDie(SpecialBurstStrip(), gui + "/hud_special_burst.png");
+    SaveOrDie(PinsStrip(), gui + "/hud_pins.png");
+    SaveOrDie(BallBox(), gui + "/hud_ball_box.png");
+    SaveOrDie(TwoHalves(180, 26, 2, kAmber), gui + "/hud_bonus_bar.png");
+    SaveOrDie(BonusGiftStrip(), gui + "/hud_bonus_gift.png");
+    SaveOrDie(HudPlate(280, 80), gui + "/hud_plate.png");
     SaveOrDie(EditLine(), gui + "/edit_line.png");
     SaveOrDie(ListRow(false), gui + "/list_row.png");
     SaveOrDie(ListRow(true), gui + "/list_highlight.png");
