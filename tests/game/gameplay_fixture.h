@@ -173,6 +173,25 @@ protected:
         game_test::GameFolders::Write("Pack01/Description.xml", description + "</levels></pack></description>");
     }
 
+    // Replaces the element of that name (its first, with everything in it)
+    // in the edition's gameplay settings file. Before Start.
+    static void ReplaceSetting(const std::string& edition, const std::string& element, const std::string& xml) {
+        const std::string file = "data/share/main/other/gameplay_" + edition + ".xml";
+        std::string text = game_test::GameFolders::Read(game_test::GameFolders::Resources() + "/" + file);
+        const size_t from = text.find("<" + element);
+        ASSERT_NE(from, std::string::npos) << element;
+        size_t to = text.find("</" + element + ">", from);
+        if (to != std::string::npos) {
+            to += element.size() + 3;
+        } else {
+            to = text.find("/>", from);
+            ASSERT_NE(to, std::string::npos) << element;
+            to += 2;
+        }
+        text.replace(from, to - from, xml);
+        game_test::GameFolders::Write(file, text);
+    }
+
     // The game up with this edition; the level in play and its player ready.
     void Start(const std::string& edition, bool passedTutorial = true) {
         game_test::GameFolders::Write("game.plist",
