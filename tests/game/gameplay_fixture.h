@@ -238,8 +238,10 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
+    // Nothing moves on a table that has been left.
     bool AnythingFlies() {
         gcCardsBoard& board = Board();
+        if (!board.IsActive()) return false;
         if (board.GetWaiter().GetFlyingCount() > 0) return true;
         gcAddDeck& deck = board.GetAddDeck();
         if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount())
@@ -248,10 +250,23 @@ protected:
             if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return true;
         return false;
     }
+    // What still flies, for a failure's message.
+    std::string Flights() {
+        gcCardsBoard& board = Board();
+        gcAddDeck& deck = board.GetAddDeck();
+        std::string text = "table " + std::to_string(board.GetWaiter().GetFlyingCount()) + ", stock " +
+                           std::to_string(deck.GetStock().GetWaiter().GetFlyingCount()) + ", abyss " +
+                           std::to_string(deck.GetDiscard().GetWaiter().GetFlyingCount());
+        for (size_t i = 0; i < deck.GetSlotCount(); ++i)
+            text += ", slot " + std::to_string(deck.GetSlot(i)->GetWaiter().GetFlyingCount());
+        text += ", paused " + std::to_string(gameplay->GetPauseCount()) + ", active " +
+                std::to_string(board.IsActive());
+        return text;
+    }
     // Frames until every flight has landed and the windows have settled.
     void Settle() {
         for (int i = 0; i < 900 && (AnythingFlies() || WindowsMove()); ++i) Frame();
-        EXPECT_FALSE(AnythingFlies());
+        EXPECT_FALSE(AnythingFlies()) << Flights();
         Frames(2);
     }
     bool WindowsMove() {
