@@ -144,7 +144,9 @@ TEST_F(BowlingTest, TheTenthFrameTakesThreeStrikes) {
         RemovePairs(0, 5);
         EXPECT_EQ(Balls().size(), size_t(ball));
         // A strike before the third ball deals the table again.
-        if (ball < 3) EXPECT_TRUE(FinishPanel::Calls().empty()) << ball;
+        if (ball < 3) {
+            EXPECT_TRUE(FinishPanel::Calls().empty()) << ball;
+        }
     }
     EXPECT_EQ(Balls(), (std::vector<int32_t>{10, 10, 10}));
     EXPECT_EQ(Stored(9), (std::vector<int32_t>{10, 10, 10}));

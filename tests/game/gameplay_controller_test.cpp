@@ -373,8 +373,11 @@ TEST_F(TutorialStepTest, NamedElementsAreLetThrough) {
     EXPECT_FALSE(Board().IsInputBlocked());
     EXPECT_FALSE(Board().GetAddDeck().IsInputBlocked());
     EXPECT_FALSE(HudLocked("HUD_BASE"));
-    for (KSM::KCWindow* window : gameplay->GetHUD().GetWindows())
-        if (window->GetName() != "HUD_BASE") EXPECT_TRUE(window->IsInputLocked()) << window->GetName();
+    for (KSM::KCWindow* window : gameplay->GetHUD().GetWindows()) {
+        if (window->GetName() != "HUD_BASE") {
+            EXPECT_TRUE(window->IsInputLocked()) << window->GetName();
+        }
+    }
 }
 
 TEST_F(TutorialStepTest, ACardAndTheFirstSlotsTopAreMadeAPairAndAreTheOnlyCardsThatPlay) {

@@ -86,7 +86,9 @@ TEST_P(SamplePackTest, EveryLevelOfTheFirstPackIsPlayedToItsEnd) {
     for (int level = 0; level < levels; ++level) {
         ASSERT_EQ(App()->GetPacks()->GetCurrentLevel(), level);
         SCOPED_TRACE("level " + std::to_string(level));
-        EXPECT_GT(PlayLevel(), 0);
+        // (A clearing bonus may have ended it already.)
+        PlayLevel();
+        EXPECT_NE(windows->FindOpen("gameplay_finish"), nullptr);
         earned += Stat("score_earned");
         ASSERT_NE(Record(level), nullptr) << level;
         EXPECT_EQ(Record(level)->GetValues(), Balls()) << level;
