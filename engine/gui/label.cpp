@@ -67,4 +67,16 @@ void KC_GUI_WLABEL::OnUnloadResources() {
     m_font.SetTexture(DefaultTexture());
 }
 
+KC_GUI_WLABEL* FindWLabel(KC_GUI_OBJECT* node, int32_t id) {
+    return node ? dynamic_cast<KC_GUI_WLABEL*>(node->FindById(id)) : nullptr;
+}
+
+KC_GUI_WLABEL* FindWLabel(KCGuiRoot* root, int32_t id) { return root ? FindWLabel(root->GetRoot(), id) : nullptr; }
+
+bool SetWLabelText(KCGuiRoot* root, int32_t id, const std::wstring& text) {
+    KC_GUI_WLABEL* label = FindWLabel(root, id);
+    if (label) label->SetTextW(text);
+    return label != nullptr;
+}
+
 }  // namespace KSM

@@ -49,4 +49,11 @@ private:
     bool m_loaded = false;
 };
 
+// The wide-text label with that id in a tree; null when the id is missing
+// or names another kind of widget.
+KC_GUI_WLABEL* FindWLabel(KCGuiRoot* root, int32_t id);
+KC_GUI_WLABEL* FindWLabel(KC_GUI_OBJECT* node, int32_t id);
+// Sets the text of that label when there is one; false otherwise.
+bool SetWLabelText(KCGuiRoot* root, int32_t id, const std::wstring& text);
+
 }  // namespace KSM

@@ -139,6 +139,8 @@ public:
     void ShowNextAd();
     void ShowNextInterstitial();
     const std::vector<int32_t>& GetAdQueue() const { return m_adQueue; }
+    // How many times ShowNextAd was asked (the ad manager has no recording seam).
+    int GetAdRequestCount() const { return m_adRequests; }
     KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
 
     // The card sheet every card draws from: the current player's faces and
@@ -179,6 +181,7 @@ private:
     KSM::KCFontManager* m_fonts = nullptr;
     KSM::KCLocalization* m_strings = nullptr;
     std::vector<int32_t> m_adQueue;
+    int m_adRequests = 0;
     std::vector<int32_t> m_interstitialQueue;
     std::mutex m_queueLock;
     std::vector<Change> m_queued;

@@ -39,14 +39,6 @@ void HideBanners() {
 
 }  // namespace
 
-KSM::KCStoreItem* gcGame::FindStoreItem(const std::string& name) {
-    const gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
-    if (!player)
-        return nullptr;
-    const int32_t amount = name.compare(0, 7, "player_") == 0 ? player->GetCounter(name.c_str()) : 0;
-    return KSM::KCStoreItem::FindInList(m_storeItems, name, amount);
-}
-
 void gcGame::Buy(const char* command) {
     std::vector<std::string> pieces;
     for (std::string& piece : KSM::SplitString(command ? command : "", ' '))
@@ -95,6 +87,7 @@ void gcGame::UpdateScoreCounters() {
 }
 
 void gcGame::ShowNextAd() {
+    ++m_adRequests;
     if (m_adQueue.empty())
         m_adQueue = {KSM::KS_AD_FLURRY, KSM::KS_AD_MARLOTIDE, KSM::KS_AD_CHARTBOOST};
     Shuffle(m_adQueue);

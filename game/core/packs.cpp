@@ -2,13 +2,17 @@
 
 #include <cstdio>
 
+#include "engine/base/text.h"
 #include "engine/base/xml_check.h"
 #include "engine/files/archive_password.h"
 #include "engine/files/file_system.h"
 #include "engine/files/resource_repository.h"
 #include "engine/gui/gui_reader.h"
+#include "engine/gui/label.h"
+#include "engine/gui/window_manager.h"
 #include "engine/platform/platform_window.h"
 #include "game/core/app.h"
+#include "game/core/game.h"
 #include "game/core/player.h"
 #include "game/core/progress.h"
 
@@ -19,7 +23,106 @@ bool IsMobile() {
     return platform != 0 && platform != 1;
 }
 
+gLevel_Item::ScoreLineFunc gScoreLineFormatter = nullptr;
+
 }  // namespace
+
+// ---- gLevel_Item ------------------------------------------------------------
+
+void gLevel_Item::SetScoreLineFormatter(ScoreLineFunc function) { gScoreLineFormatter = function; }
+
+gLevel_Item::gLevel_Item(const pugi::xml_node& node, int32_t index, const KSM::KCLocalization* table)
+    : KSM::KCPagesItem(node, index, table) {
+    m_spaces = KSM::Utf8ToWide(node.attribute("spaces").as_string());
+    m_numberText = std::to_wstring(index + 1);
+    KSM::SetWLabelText(m_gui, 2, m_numberText);
+    KSM::SetWLabelText(m_gui, 3, L"");
+}
+
+int32_t gLevel_Item::Message(int32_t id, float a, float b, float c, intptr_t data) {
+    return KSM::KCPagesItem::Message(id, a, b, c, data);
+}
+
+void gLevel_Item::LoadResources() {
+    KSM::KCPagesItem::LoadResources();
+    Refresh();
+}
+
+void gLevel_Item::Refresh() {
+    m_scoreLine.clear();
+    bool enabled = true;
+    gcApp* app = gcApp::Instance();
+    gcPacks* packs = app->GetPacks();
+    const gcPack* pack = packs ? packs->GetCurrentPack() : nullptr;
+    const gPackProgress* record = packs ? packs->GetCurrentPackProgress() : nullptr;
+    const int index = GetIndex();
+    if (record) {
+        const gLevelInfo* level = record->GetLevel(index);
+        const gcPackLevel* entry = pack ? pack->GetLevelEntry(index) : nullptr;
+        if (level && entry && gScoreLineFormatter)
+            m_scoreLine = gScoreLineFormatter(*level, *entry, m_spaces);
+        enabled = level != nullptr;
+        gPlayer_Solitaire* player = app->GetPlayer();
+        const bool hard = player && player->GetDifficulty() == gPlayer_Solitaire::kHard;
+        if (hard && index != 0 && record->GetLastLevel() != -1 && record->GetLastLevel() + 1 != index)
+            enabled = false;
+    }
+    KSM::SetWLabelText(m_gui, 3, m_scoreLine);
+    KSM::SetWLabelText(m_gui, 2, !m_showNumbers && !enabled ? std::wstring() : m_numberText);
+    if (m_gui)
+        m_gui->SetEnable(enabled);
+}
+
+// ---- gPages_Level -----------------------------------------------------------
+
+gPages_Level::~gPages_Level() { m_gui.Clear(); }
+
+KSM::KCPagesItem* gPages_Level::CreateItem(const pugi::xml_node& node, int32_t index) {
+    auto* item = new gLevel_Item(node, index, gcApp::Instance()->GetStrings());
+    if (m_pack)
+        item->SetShowNumbers(m_pack->ShowLevelNumbers());
+    return item;
+}
+
+void gPages_Level::OnItemClick(KSM::KCPagesItem* item) {
+    m_clicked = item;
+    if (!item)
+        return;
+    gcApp* app = gcApp::Instance();
+    gPlayer_Solitaire* player = app->GetPlayer();
+    gcPacks* packs = app->GetPacks();
+    gcGame* game = app->GetGame();
+    const gcPack* pack = packs ? packs->GetCurrentPack() : nullptr;
+    const int index = item->GetIndex();
+    if (!player || !pack || !player->GetLevelInfo(pack->GetName(), index, gPlayer_Solitaire::kCurrent))
+        return;
+    if (player->GetDifficulty() == gPlayer_Solitaire::kHard) {
+        const gPackProgress* record = packs->GetCurrentPackProgress();
+        if (index > 0 && (!record || index != record->GetLastLevel() + 1))
+            return;
+        if (index == 0 && player->GetLevelInfo(pack->GetName(), 1, gPlayer_Solitaire::kCurrent)) {
+            if (KSM::KCWindowManager* windows = app->GetWindows())
+                windows->OpenConfirm("levels_confirm_from_begin", this, &gPages_Level::OnRestartConfirmed);
+            return;
+        }
+    }
+    if (game) {
+        game->PlaySound("btnclick");
+        game->StartLevel(index, std::string());
+    }
+}
+
+void gPages_Level::OnRestartConfirmed(void* context, bool yes) {
+    auto* pages = static_cast<gPages_Level*>(context);
+    if (!yes || !pages)
+        return;
+    gcApp* app = gcApp::Instance();
+    gcPacks* packs = app->GetPacks();
+    if (gPackProgress* record = packs ? packs->GetCurrentPackProgress() : nullptr)
+        record->Reset();
+    if (gcGame* game = app->GetGame())
+        game->StartLevel(pages->m_clicked ? pages->m_clicked->GetIndex() : 0, std::string());
+}
 
 // ---- gcPack -----------------------------------------------------------------
 

@@ -14,17 +14,58 @@
 #include "engine/gui/pages.h"
 
 class gcPack;
+class gcPackLevel;
 class gPackProgress;
 class gLevelInfo;
+
+// One level tile of a pack's level pages: label 2 the number, label 3 the
+// stored score line; enabled only where the player may start the level.
+class gLevel_Item : public KSM::KCPagesItem {
+public:
+    // The text of a stored level record against the level's entry; the
+    // levels screen installs it (the line's rules live with the gameplay).
+    using ScoreLineFunc = std::wstring (*)(const gLevelInfo& record, const gcPackLevel& level,
+                                           const std::wstring& separator);
+    static void SetScoreLineFormatter(ScoreLineFunc function);
+
+    gLevel_Item(const pugi::xml_node& node, int32_t index, const KSM::KCLocalization* table);
+    ~gLevel_Item() override = default;
+
+    int32_t Message(int32_t id, float a, float b, float c, intptr_t data) override;
+    void LoadResources() override;
+    void Refresh() override;
+
+    void SetShowNumbers(bool show) { m_showNumbers = show; }
+    bool GetShowNumbers() const { return m_showNumbers; }
+    const std::wstring& GetScoreLine() const { return m_scoreLine; }
+    const std::wstring& GetNumberText() const { return m_numberText; }
+
+private:
+    bool m_showNumbers = false;
+    std::wstring m_spaces;
+    std::wstring m_scoreLine;
+    std::wstring m_numberText;
+};
 
 // The level pages of one pack, shown by the levels screen.
 class gPages_Level : public KSM::KCPages {
 public:
     explicit gPages_Level(gcPack* pack) : m_pack(pack) {}
+    // The items delete their own widgets: the root only lends them.
+    ~gPages_Level() override;
     gcPack* GetPack() const { return m_pack; }
 
+    KSM::KCPagesItem* CreateItem(const pugi::xml_node& node, int32_t index) override;
+    // Starts the level the player may play; in hard difficulty the first
+    // tile of a pack already under way asks before starting over.
+    void OnItemClick(KSM::KCPagesItem* item) override;
+    // The answer to "levels_confirm_from_begin".
+    static void OnRestartConfirmed(void* context, bool yes);
+    KSM::KCPagesItem* GetClickedItem() const { return m_clicked; }
+
 private:
-    gcPack* m_pack;  // not owned
+    gcPack* m_pack;                          // not owned
+    KSM::KCPagesItem* m_clicked = nullptr;  // not owned
 };
 
 // One level of a pack: its file inside the pack folder and how many special

@@ -194,8 +194,6 @@ int32_t LoadingWorker(KSM::KC_LOADER* loader) {
 int32_t GameTick(uintptr_t /*argument*/) {
     gcApp* app = gcApp::Instance();
     gcGame* game = Game();
-    if (game)
-        game->ApplyQueuedOptions();
 
     // The update half.
     if (gPhase == 0) {
@@ -210,6 +208,7 @@ int32_t GameTick(uintptr_t /*argument*/) {
             gLoadingScreen->Update();
         }
     } else if (game) {
+        game->ApplyQueuedOptions();
         game->Update();
         if (KCSoundBank* bank = app->GetSoundBank())
             bank->update();
@@ -242,6 +241,10 @@ int32_t GameTick(uintptr_t /*argument*/) {
 int32_t OnLoadingFinished() {
     gcApp* app = gcApp::Instance();
     if (gcGame* game = Game()) {
+        // What the worker asked of the main thread (window mode, cursor)
+        // waited until its work was over: it reads the settings and the
+        // window sizes those changes write.
+        game->ApplyQueuedOptions();
         KCPlayerList* players = app->GetPlayers();
         game->SelectPlayer(players ? static_cast<gPlayer_Solitaire*>(players->GetCurrent()) : nullptr);
     }

@@ -1,5 +1,7 @@
 #include "hud_base.h"
 
+#include <typeinfo>
+
 #include "engine/base/text.h"
 #include "engine/data/localization.h"
 #include "engine/data/plist.h"
@@ -20,6 +22,24 @@ bool IsListed(const std::vector<std::string>& names, const std::string& key) {
             return true;
     return false;
 }
+
+// A variable's value as a number. The level's statistics hold texts and a
+// fraction beside their counts: a HUD file that lists one of those where a
+// count belongs reads 0 (a fraction its whole part) instead of failing.
+template <typename T>
+T NumberOf(const KSM::gPlist* list, const char* key) {
+    const KSM::gAny* value = list ? list->getValue(key) : nullptr;
+    if (!value || value->empty())
+        return T(0);
+    if (value->type() == typeid(int))
+        return T(boost::any_cast<int>(*value));
+    if (value->type() == typeid(float))
+        return T(boost::any_cast<float>(*value));
+    return T(0);
+}
+
+int32_t IntOf(const KSM::gPlist* list, const char* key) { return NumberOf<int32_t>(list, key); }
+float FloatOf(const KSM::gPlist* list, const char* key) { return NumberOf<float>(list, key); }
 
 std::vector<std::string> NamesOf(const KSM::KCPropertyMap& settings, const char* key) {
     if (!settings.Has(key))
@@ -109,7 +129,7 @@ void gcHUD_Base::ApplyElement(const Element& element, const std::string& key, co
     }
 
     // The other three follow the changed value alone.
-    auto changedValue = [&] { return list->getInt(key.c_str()); };
+    auto changedValue = [&] { return IntOf(list, key.c_str()); };
     for (const std::string& name : NamesOf(settings, "disable"))
         if (name == key)
             widget->SetEnable(changedValue() == 0);
@@ -124,11 +144,11 @@ void gcHUD_Base::ApplyElement(const Element& element, const std::string& key, co
 int32_t gcHUD_Base::ReadVariable(const std::string& name) const {
     if (name.compare(0, 7, "player_") == 0) {
         const gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
-        return player ? player->GetProperties()->getInt(name.c_str()) : 0;
+        return player ? IntOf(player->GetProperties(), name.c_str()) : 0;
     }
     const gcHUD_Layer* layer = gcHUD_Layer::FromManager(GetManager());
     const KSM::gPlist* stats = layer ? layer->GetLevelStats() : nullptr;
-    return stats ? stats->getInt(name.c_str()) : 0;
+    return IntOf(stats, name.c_str());
 }
 
 KSM::KC_GUI_WLABEL* gcHUD_Base::FindLabel(int32_t id) {
@@ -169,7 +189,7 @@ void gcHUD_Counter::ReadSettings(const pugi::xml_node& settings) {
 void gcHUD_Counter::OnVariable(const char* key, const KSM::gPlist* list) {
     if (!IsOpen() || !m_properties.Has("effect_link") || m_properties.Get("effect_link").GetString() != key)
         return;
-    const int32_t value = list->getInt(key);
+    const int32_t value = IntOf(list, key);
     const int64_t gain = int64_t(value) - int64_t(m_lastValue);
     if (gain >= 1 && m_label && m_lastValue != 0 && value != 0) {
         std::wstring text;
@@ -237,7 +257,7 @@ void gcHUD_Multipler::OnVariable(const char* key, const KSM::gPlist* list) {
     if (!m_animation || std::string(key) != "multipler_percent")
         return;
     const int32_t count = m_animation->GetFrameCount();
-    const int32_t frame = int32_t(float(count) * list->getFloat(key));
+    const int32_t frame = int32_t(float(count) * FloatOf(list, key));
     // 1.0 and above keep the frame shown; so does a value below 0.
     if (frame >= 0 && frame < count)
         m_animation->SetFrame(frame);

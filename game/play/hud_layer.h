@@ -10,6 +10,8 @@ namespace KSM {
 class gPlist;
 }
 
+// Kept as itself (the level embeds one): the manager's destructor is not
+// virtual, so a layer is never deleted through a manager pointer.
 class gcHUD_Layer : public KSM::KCWindowManager {
 public:
     // The HUD factory, the game's localisation table, and click sounds from

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "game/core/app.h"
+#include "game/screens/level_panels.h"
+#include "game/screens/pack_screens.h"
 
 namespace {
 
@@ -23,15 +25,15 @@ const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
     {"SG_WINDOW_HELP", &MakePlain},
     {"SG_WINDOW_PLAYERS", &MakePlain},
     {"G_WINDOW_EDITBOX", &Make<KSM::KCWindow_Editbox>},
-    {"SG_WINDOW_LEVEL", &MakePlain},
+    {"SG_WINDOW_LEVEL", &Make<SG_WINDOW_LEVEL>},
     {"G_WINDOW_SIMPLE", &Make<KSM::KCWindow_Simple>},
     // Until its own class exists, the confirm window it derives from.
     {"SG_WINDOW_CONFIRM_EX", &Make<KSM::KCWindow_Confirm>},
-    {"SG_WINDOW_GAME_MODE", &MakePlain},
-    {"SG_WINDOW_PAUSE", &MakePlain},
+    {"SG_WINDOW_GAME_MODE", &Make<SG_WINDOW_GAME_MODE>},
+    {"SG_WINDOW_PAUSE", &Make<SG_WINDOW_PAUSE>},
     {"SG_WINDOW_CREDITS", &MakePlain},
-    {"SG_FINISH_PANEL", &MakePlain},
-    {"SG_WINDOW_LEVEL_SCORE", &MakePlain},
+    {"SG_FINISH_PANEL", &Make<SG_FINISH_PANEL>},
+    {"SG_WINDOW_LEVEL_SCORE", &Make<SG_WINDOW_LEVEL_SCORE>},
     {"SG_WINDOW_SHOP", &MakePlain},
     {"gcWindow_TrophyGet", &MakePlain},
     {"SG_WINDOW_SHOP_FREEZE", &MakePlain},

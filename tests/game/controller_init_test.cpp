@@ -12,6 +12,7 @@
 #include "engine/gui/window_manager.h"
 #include "engine/platform/platform_window.h"
 #include "engine/render/font_manager.h"
+#include "engine/services/igp_manager.h"
 #include "engine/services/trophy.h"
 #include "engine/sound/sound_bank.h"
 #include "fake_gameplay.h"
@@ -224,6 +225,41 @@ TEST_F(ControllerInitTest, TheCardSheetFollowsTheSelectedPlayersFacesAndBack) {
     EXPECT_EQ(atlas->GetBackId(), 5);
     EXPECT_NE(player->GetFacesTexture(), classic);
     EXPECT_EQ(atlas->GetTexture(), player->GetFacesTexture());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace game_test;
+
+// An edition with a store and an ad list: the store's products are read;
+// the ad list is for the mobile kinds only and is not even looked at here.
+class StoreEditionTest : public ControllerFixture {
+protected:
+    void PrepareResources() override {
+        const std::string path = GameFolders::Resources() + "/data/share/main/other/editions.plist";
+        std::string text = GameFolders::Read(path);
+        const std::string pair = "<key>pair</key>\n\t<dict>\n";
+        const size_t at = text.find(pair);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + pair.size(),
+                    "\t\t<key>inapp</key>\n\t\t<string>data/share/main/other test_store.xml</string>\n"
+                    "\t\t<key>ad</key>\n\t\t<string>data/share/main/other no_such_ads.xml</string>\n");
+        GameFolders::Write("data/share/main/other/editions.plist", text);
+        GameFolders::Write("data/share/main/other/test_store.xml",
+                           "<store app_key=\"key\"><product name=\"money_small\" product_id=\"com.example.small\""
+                           " type=\"C\"/></store>");
+    }
+};
+
+TEST_F(StoreEditionTest, ReadsTheProductsAndLeavesTheAdsAlone) {
+    ASSERT_TRUE(InitGame());
+    EXPECT_TRUE(App()->HasInApp());
+    KSM::KS_IGP_PRODUCT* product = KSM::KC_IGP_MANAGER::Instance().FindByName("money_small");
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->productId, "com.example.small");
+    EXPECT_TRUE(KSM::KCAdManager::Instance().GetWrappers().empty());
 }
 
 }  // namespace

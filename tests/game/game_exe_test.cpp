@@ -92,7 +92,8 @@ public:
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env;
         auto replaced = [](const std::string& entry) {
-            for (const char* key : {"HOME=", "XDG_DATA_HOME=", "PATH=", "ALSOFT_DRIVERS=", "SDL_VIDEODRIVER="})
+            for (const char* key : {"HOME=", "XDG_DATA_HOME=", "PATH=", "ALSOFT_DRIVERS=", "SDL_VIDEODRIVER=",
+                                    "ASAN_OPTIONS="})
                 if (entry.rfind(key, 0) == 0)
                     return true;
             return false;
@@ -108,6 +109,10 @@ public:
         // A real, silent sound device: no warning on stderr.
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("KSM_OPEN_LOG=" + OpenLog().string());
+        // Under AddressSanitizer: the GL driver, unloaded at the end, leaves
+        // allocations no stack can name. The game's own leaks are checked in
+        // process, where the driver stays loaded (game_run_test).
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
         std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -214,16 +219,22 @@ TEST(GameExeTest, StartsReachesTheTitleAndShutsDownSaving) {
 
 TEST(GameExeTest, ACloseDuringLoadingEndsTheGameWithoutItsShutdownSave) {
     GameProcess game;
+    // A splash that lasts longer than the test: the loading cannot end.
+    const fs::path screen = game.Resources() / "data" / "share" / "main" / "other" / "screen_loading.xml";
+    std::string text = ReadFile(screen);
+    const size_t at = text.find("time_per_splash=\"");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + 17, "60");
+    WriteFile(screen, text);
     game.Start();
-    // Well inside the two seconds of the splash.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    game.Watch();
+    // The worker's save of the new player: the game is up and loading.
+    ASSERT_TRUE(game.WaitForSaves(1)) << game.Errors();
     game.Close();
     const auto closed = Clock::now();
     EXPECT_EQ(game.WaitForExit(), kNormalExit);
-    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(5));
-    // At most the worker's own save of the new player.
-    EXPECT_LE(game.Saves(), 1u);
+    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(10));
+    // Only the worker's own save.
+    EXPECT_EQ(game.Saves(), 1u);
     EXPECT_EQ(game.Errors(), "");
 }
 

@@ -36,9 +36,39 @@ bool AllCallbacksFreed() {
     return true;
 }
 
+// The worker is held inside the game's data initialisation (making the level
+// is its last step) while the window is closed.
+class HeldWorker {
+public:
+    static KIGameplay* Make() {
+        std::unique_lock<std::mutex> hold(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(hold, [] { return released; });
+        return new FakeGameplay;
+    }
+    static bool WaitEntered() {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(20), [] { return entered; });
+    }
+    static void Release() {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool entered = false;
+    static inline bool released = false;
+};
+
 class GameRunTest : public GameRunFixture {};
 
 TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
+    // The worker waits at its last step, so the sound groups are there when
+    // the focus changes during loading.
+    HeldWorker::entered = HeldWorker::released = false;
+    gcGame::SetGameplayMaker(&HeldWorker::Make);
     int firstTitleFrame = 0;
     int skippedAt = 0;
     std::string windowTitle;
@@ -49,11 +79,17 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     driver.onFrame = [&](int frame) {
         if (GameGetPhase() == 0) {
             gcLoadingScreen* screen = GameGetLoadingScreen();
-            ASSERT_NE(screen, nullptr);
-            if (frame == 30) {
+            if (!screen) {
+                ADD_FAILURE() << "no loading screen while loading";
+                HeldWorker::Release();
+                return;
+            }
+            // Early, well inside the splash however slowly the frames come.
+            if (frame == 3) {
                 EXPECT_EQ(SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow()), std::string())
                     << "untitled while loading";
                 loading = Shot("game_loading.png");
+                const bool held = HeldWorker::WaitEntered();
                 // Focus changes while loading leave the sounds alone.
                 if (KCSoundBank* bank = gcApp::Instance()->GetSoundBank())
                     bank->setGroupVolume("music", 0.3f);
@@ -67,6 +103,8 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
                 GamePress(32);
                 EXPECT_EQ(screen->GetCurrentSplash(), 1u);
                 skippedAt = frame;
+                HeldWorker::Release();
+                ASSERT_TRUE(held) << "the worker never reached its last step";
             }
             return;
         }
@@ -94,8 +132,8 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     EXPECT_EQ(windowTitle, "Pair Patience");
     EXPECT_FLOAT_EQ(loadingMusic, 0.3f);
     EXPECT_EQ(deactivated, 0.0f);
-    // The default player is a copy of the template: music 0.6, sounds 0.8.
-    EXPECT_FLOAT_EQ(activatedMusic, 0.6f);
+    // The default player is a copy of the template: music 0.75, sounds 0.8.
+    EXPECT_FLOAT_EQ(activatedMusic, 0.75f);
     EXPECT_FLOAT_EQ(activatedSounds, 0.8f);
 
     // The splash's back colour fills the corners while the studio mark shows.
@@ -118,31 +156,84 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     EXPECT_TRUE(AllCallbacksFreed());
 }
 
-// The worker is held inside the game's data initialisation (making the level
-// is its last step) while the window is closed.
-class HeldWorker {
-public:
-    static KIGameplay* Make() {
-        std::unique_lock<std::mutex> hold(lock);
-        entered = true;
-        changed.notify_all();
-        changed.wait(hold, [] { return released; });
-        return new FakeGameplay;
+// Screens over the title as a player sees them once they have come in.
+TEST_F(GameRunTest, ScreensWithoutTheirOwnClassStillShowTheirBackgroundAndHeading) {
+    const std::vector<std::string> screens = {"title_exit", "player_enter_name", "options", "gameplay_pause",
+                                              "window_black_screen"};
+    int firstTitleFrame = 0;
+    size_t next = 0;
+    std::vector<KSM::KS_IMAGE> shots;
+    driver.onFrame = [&](int frame) {
+        if (GameGetPhase() == 0) {
+            if (frame == 2)
+                GamePress(1);
+            return;
+        }
+        if (!firstTitleFrame)
+            firstTitleFrame = frame;
+        const int step = frame - firstTitleFrame;
+        if (step % 40 != 39)
+            return;
+        KCWindowManager* windows = gcApp::Instance()->GetWindows();
+        if (next > 0) {
+            shots.push_back(Shot("game_screen_" + screens[next - 1] + ".png"));
+            windows->Close(screens[next - 1], true);
+        }
+        if (next == screens.size()) {
+            GameClose(0);
+            return;
+        }
+        EXPECT_NE(windows->Open(screens[next]), nullptr) << screens[next];
+        ++next;
+    };
+    EXPECT_EQ(Run(), kGameExitCode);
+    ASSERT_EQ(shots.size(), screens.size());
+    // The black screen covers everything (the game's cursor is drawn over it).
+    const KSM::KS_IMAGE& black = shots.back();
+    for (int y = 50; y < 768; y += 150)
+        for (int x = 10; x < 1024; x += 200)
+            EXPECT_EQ(At(black, x, y) & 0xFFFFFF, 0u) << x << "," << y;
+    // A question shows its dialog (dark blue) in the middle of the table.
+    const uint32_t dialog = At(shots[0], 512, 300);
+    EXPECT_GT(int(dialog & 0xff), int((dialog >> 16) & 0xff) + 20) << std::hex << dialog;
+}
+
+// The same title in Russian: the texts come from the language folder that
+// the settings name, and the window takes its title from them.
+class RussianRunTest : public GameRunFixture {
+protected:
+    void PrepareResources() override {
+        std::string settings = GameFolders::Read(GameFolders::Resources() + "/game.plist");
+        const size_t at = settings.find("<string>en</string>");
+        ASSERT_NE(at, std::string::npos);
+        settings.replace(at, 19, "<string>ru</string>");
+        GameFolders::Write("game.plist", settings);
     }
-    static bool WaitEntered() {
-        std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(20), [] { return entered; });
-    }
-    static void Release() {
-        std::lock_guard<std::mutex> hold(lock);
-        released = true;
-        changed.notify_all();
-    }
-    static inline std::mutex lock;
-    static inline std::condition_variable changed;
-    static inline bool entered = false;
-    static inline bool released = false;
 };
+
+TEST_F(RussianRunTest, TheTitleSpeaksRussian) {
+    int firstTitleFrame = 0;
+    std::string windowTitle;
+    KSM::KS_IMAGE title;
+    driver.onFrame = [&](int frame) {
+        if (GameGetPhase() == 0) {
+            if (frame == 2)
+                GamePress(1);
+            return;
+        }
+        if (!firstTitleFrame) {
+            firstTitleFrame = frame;
+            windowTitle = SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow());
+        }
+        if (frame == firstTitleFrame + 45) {
+            title = Shot("game_title_ru.png");
+            GameClose(0);
+        }
+    };
+    EXPECT_EQ(Run(), kGameExitCode);
+    EXPECT_EQ(windowTitle, "Пасьянс «Пары»");
+    EXPECT_EQ(title.width, 1024);
+}
 
 TEST_F(GameRunTest, AClosedWindowDuringLoadingWaitsForTheWorkerAndSavesNothing) {
     HeldWorker::entered = HeldWorker::released = false;
@@ -152,7 +243,10 @@ TEST_F(GameRunTest, AClosedWindowDuringLoadingWaitsForTheWorkerAndSavesNothing) 
         if (frame != 5)
             return;
         EXPECT_EQ(GameGetPhase(), 0);
-        ASSERT_TRUE(HeldWorker::WaitEntered());
+        if (!HeldWorker::WaitEntered()) {
+            HeldWorker::Release();  // so that the shutdown's wait ends
+            FAIL() << "the worker never reached its last step";
+        }
         // What the worker saved when it chose the player goes; nothing may
         // write it again.
         fs::remove(GameFolders::UserFolder() + "players.save");

@@ -13,6 +13,7 @@
 #include "game/play/hud_base.h"
 #include "game/play/hud_progress.h"
 #include "hud_fixture.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{"NoName", "<w _type='SG_HUD_BASE'/>", "null"},
                       FactoryCase{"NoType", "<w _name='HUD_X'/>", "null"},
                       FactoryCase{"AScreenType", "<w _type='G_WINDOW_SIMPLE' _name='HUD_X'/>", "null"}),
-    [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.name); });
+    table_names::ByPrint());
 
 // ---- the element rules ----------------------------------------------------------
 
@@ -93,7 +94,7 @@ const char* const kRulesWindow = R"(<window _type="SG_HUD_BASE" _name="HUD_RULES
     <elements>
       <e id="1"><param key="link" value="player_money"/></e>
       <e id="2"><param key="link" value="score_earned"/></e>
-      <e id="3"><param key="link" value="name_level"/></e>
+      <e id="3"><param key="link" value="name_level"/><param key="show" value="name_level"/></e>
       <e id="4"><param key="link" value="store.player_joker_amount.price"/></e>
       <e id="5"><param key="enable" value="player_undo_amount"/><param key="action" value="level_undo"/></e>
       <e id="6"><param key="enable" value="player_joker_amount|score_earned"/></e>
@@ -181,11 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                  true, nullptr},
         RuleCase{"ALinkShowsAPlayerCounter", {{true, "player_money", 40}}, 1, true, true, "40"},
         RuleCase{"ALinkShowsALevelStatistic", {{false, "score_earned", 120}}, 2, true, true, "120"},
-        RuleCase{"ALinkShowsAText", {{false, "name_level", 0, "Level 3"}}, 3, true, true, "Level 3"},
+        // A text listed where a count belongs reads 0.
+        RuleCase{"ALinkShowsAText", {{false, "name_level", 0, "Level 3"}}, 3, true, false, "Level 3"},
         RuleCase{"ALinkIgnoresOtherKeys", {{false, "score_earned", 5}, {false, "actions", 2}}, 1, true, true, ""},
         RuleCase{"AStoreLinkShowsThePrice", {}, 4, true, true, "150"},
         RuleCase{"AStoreLinkStaysWhenVariablesChange", {{true, "player_joker_amount", 0}}, 4, true, true, "150"}),
-    [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    table_names::ByPrint());
 
 // ---- presses ---------------------------------------------------------------------
 

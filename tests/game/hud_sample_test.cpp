@@ -1,11 +1,12 @@
 // Each edition's HUD as the sample data gives it: every window of its
 // "gameplay_windows" loads as its class, names only what exists, and draws
-// over the table in English and Russian (screenshots in the build's
-// screenshots folder).
+// over a dealt sample level in English and Russian (screenshots in the
+// build's "test_shots" folder).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <ostream>
 #include <string>
@@ -18,10 +19,13 @@
 #include "engine/gui/progress_bar.h"
 #include "engine/render/render.h"
 #include "engine/render/sprite.h"
+#include "game/core/card_atlas.h"
 #include "game/play/card.h"
+#include "game/play/cards_board.h"
 #include "game/play/hud_base.h"
 #include "game/play/hud_progress.h"
 #include "hud_fixture.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -31,6 +35,7 @@ struct EditionCase {
     const char* edition;
     const char* lang;
     std::vector<std::string> windows;  // the HUD's windows in load order
+    const char* level;                 // a sample level dealt under the HUD
     friend void PrintTo(const EditionCase& c, std::ostream* os) { *os << c.edition << "_" << c.lang; }
 };
 
@@ -140,12 +145,38 @@ TEST_P(HudSampleTest, EveryWindowLoadsAsItsClassAndNamesWhatExists) {
         EXPECT_EQ(links.count(link), 1u) << link;
 }
 
-TEST_P(HudSampleTest, TheHudOverTheTable) {
+TEST_P(HudSampleTest, TheHudOverADealtLevel) {
     LoadSampleHud();
     player->SetCounter("player_money", 240);
     player->SetCounter("player_joker_amount", 0);
+
+    // A sample level laid out and dealt, as the table draws it.
+    KSM::KS_TEXTURE* faces = KSM::gResourceRepository->GetTexture("data/share/image/cards faces_0.png");
+    gcCardAtlas atlas;
+    atlas.SetTexture(faces);
+    auto board = std::make_unique<gcCardsBoard>(&atlas);
+    board->LoadResources();
+    const std::string level = GetParam().level;
+    KSM::gResourceRepository->Load(level.substr(0, level.find(' ')));
+    pugi::xml_document* document = KSM::gResourceRepository->GetXml(level);
+    ASSERT_NE(document, nullptr) << level;
+    pugi::xml_document levelXml;
+    levelXml.reset(*document);
+    KSM::gResourceRepository->Release(level);
     OpenLevel(3);
-    Frames(30);
+    ASSERT_TRUE(board->StartLevel(levelXml.child("level")));
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            KSM::gFrameTime = hud_test::kFrame;
+            board->Update();
+            layer->Update();
+            Bus()->Flush();
+        }
+    };
+    play(240);
+    board->GetAddDeck().TakeFromAddDeck();
+    play(60);
+
     // A few moves: two specials found, points earned, the multiplier half way.
     gcCard special(nullptr, nullptr), plain(nullptr, nullptr);
     gcCardDesc desc;
@@ -158,9 +189,9 @@ TEST_P(HudSampleTest, TheHudOverTheTable) {
     stats.setInt("score_earned", 70);
     stats.setInt("multipler_value", 2);
     stats.setFloat("multipler_percent", 0.5f);
-    Frames(12);
+    play(12);
 
-    // Everything is drawn: the top bar's labels hold their texts.
+    // The top bar's labels hold their texts, the boosters follow the counters.
     auto* bar = layer->Find("HUD_BASE");
     ASSERT_NE(bar, nullptr);
     auto text = [&](int id) {
@@ -175,18 +206,17 @@ TEST_P(HudSampleTest, TheHudOverTheTable) {
     EXPECT_FALSE(bar->GetGuiRoot()->FindById(6)->IsVisible()) << "a shuffle left: no buy button";
     EXPECT_FALSE(bar->GetGuiRoot()->FindById(3)->IsEnabled());
 
-    KSM::KS_TRANSFORM centre;
-    centre.SetPosition(512.0f, 384.0f);
-    KSM::G_SPRITE table("data/share/image/table table_bg.png");
-    table.SetTransform(&centre);
-    table.Reload();
-    ASSERT_TRUE(table.HasRealTexture());
-    const std::string shots = std::string(std::getenv("KSM_BINARY_DIR")) + "/screenshots/";
+    KSM::G_SPRITE felt("data/share/image/table table_bg.png");
+    felt.Reload();
+    felt.GetTransform()->SetPosition(512.0f, 384.0f, 0.0f);
+    ASSERT_TRUE(felt.HasRealTexture());
+    const std::string shots = std::string(std::getenv("KSM_BINARY_DIR")) + "/test_shots/";
     std::filesystem::create_directories(shots);
     const std::string stem = shots + "hud_" + GetParam().edition + "_" + GetParam().lang;
     auto shoot = [&](const std::string& file) {
         ASSERT_EQ(KSM::gRender->BeginFrame(), 1);
-        table.DrawWorld();
+        felt.DrawWorld();
+        board->Render();
         layer->DrawAll();
         EXPECT_TRUE(KSM::gRender->SaveScreenshot(file));
         KSM::gRender->EndFrame();
@@ -196,21 +226,22 @@ TEST_P(HudSampleTest, TheHudOverTheTable) {
     if (auto* bonus = dynamic_cast<gcHUD_LevelProgress_Bonus*>(layer->Find("HUD_BONUS"))) {
         while (!bonus->IsFull())
             SendGameEvent<GameEvent::PairRemoved>(Bus(), &plain, &plain);
-        Frames(40);
+        play(40);
         shoot(stem + "_full.png");
     }
-    table.Release();
+    felt.Release();
+    board.reset();
+    KSM::gResourceRepository->ReleaseTexture(faces);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Editions, HudSampleTest,
-    ::testing::Values(EditionCase{"pair", "en", {"base", "multiplier", "counter", "progress", "bonus"}},
-                      EditionCase{"chain", "en", {"base", "multiplier", "counter", "progress"}},
-                      EditionCase{"bowling", "en", {"base", "multiplier", "counter", "bowling"}},
-                      EditionCase{"pair", "ru", {"base", "multiplier", "counter", "progress", "bonus"}},
-                      EditionCase{"bowling", "ru", {"base", "multiplier", "counter", "bowling"}}),
-    [](const ::testing::TestParamInfo<EditionCase>& info) {
-        return std::string(info.param.edition) + "_" + info.param.lang;
-    });
+    ::testing::Values(
+        EditionCase{"pair", "en", {"base", "multiplier", "counter", "progress", "bonus"}, "Pack01 level_01.xml"},
+        EditionCase{"chain", "en", {"base", "multiplier", "counter", "progress"}, "Pack02 level_02.xml"},
+        EditionCase{"bowling", "en", {"base", "multiplier", "counter", "bowling"}, "Pack03 level_04.xml"},
+        EditionCase{"pair", "ru", {"base", "multiplier", "counter", "progress", "bonus"}, "Pack01 level_01.xml"},
+        EditionCase{"bowling", "ru", {"base", "multiplier", "counter", "bowling"}, "Pack03 level_04.xml"}),
+    table_names::ByPrint());
 
 }  // namespace

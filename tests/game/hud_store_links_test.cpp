@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hud_fixture.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -75,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"AnotherFirstPiece", "shop.player_joker_amount.price", nullptr},
                       LinkCase{"ACounterName", "player_money", nullptr},
                       LinkCase{"Empty", "", nullptr}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+    table_names::ByPrint());
 
 }  // namespace

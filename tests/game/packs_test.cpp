@@ -41,8 +41,9 @@ TEST_F(PacksTest, TheSamplePacksHoldTenFramesOfTenSpecialsEach) {
         EXPECT_EQ(pack->GetName(), "pack_0" + std::to_string(i + 1));
         EXPECT_EQ(packs->FindPack(pack->GetName()), pack);
         EXPECT_TRUE(pack->ShowLevelNumbers());
-        EXPECT_EQ(pack->GetPageSize().x, 5.0f);
-        EXPECT_EQ(pack->GetPageSize().y, 2.0f);
+        // The page size is the pack tile's size on the packs screen.
+        EXPECT_EQ(pack->GetPageSize().x, 260.0f);
+        EXPECT_EQ(pack->GetPageSize().y, 64.0f);
         EXPECT_GT(pack->GetTargetScore(), 0);
         EXPECT_FALSE(pack->GetBackground().empty());
         ASSERT_EQ(pack->GetLevelCount(), 10);

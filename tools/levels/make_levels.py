@@ -143,15 +143,33 @@ def level_xml(index, cards, bonus, stock):
 
 
 def description_xml(pack, target):
+    small = 'FONT="data/share/font font_small.xml" FONT_TEXTURE="data/share/font font_small.png"'
+    med = 'FONT="data/share/font font_med.xml" FONT_TEXTURE="data/share/font font_med.png"'
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<description>',
              '  <resource_list/>',
              '  <pack name="pack_%02d" score_2_win="%d" score_2_win_mobile="%d"' % (pack, target, target),
-             '        background="data/share/image/table table_bg.png" size="5 2" show_lvl_number="true">',
-             '    <GUI/>',
-             '    <levels>']
+             '        background="data/share/image/table table_bg.png" size="260 64" show_lvl_number="true">',
+             '    <GUI>',
+             '      <BUTTON5 ID="1" TEXTURE="data/share/image/gui btn_wide.png"><POSITION>0 0</POSITION>',
+             '        <CONTEXT>',
+             '          <WLABEL ID="2" %s HOT_SPOT="4" TEXT="pack_%02d"><POSITION>0 -11</POSITION></WLABEL>' % (small, pack),
+             '          <WLABEL ID="3" %s HOT_SPOT="4" TEXT=""><POSITION>0 14</POSITION></WLABEL>' % small,
+             '        </CONTEXT>',
+             '      </BUTTON5>',
+             '    </GUI>',
+             '    <levels cols="5" rows="2" interval_x="14" interval_y="14" pos="0 -185" turn_type="MOMENTAL">']
     for level in range(1, LEVELS_PER_PACK + 1):
-        lines.append('      <level file="level_%02d.xml"/>' % level)
+        lines += ['      <level file="level_%02d.xml" size="180 56" spaces=" ">' % level,
+                  '        <GUI>',
+                  '          <BUTTON5 ID="1" TEXTURE="data/share/image/gui btn_medium.png"><POSITION>0 0</POSITION>',
+                  '            <CONTEXT>',
+                  '              <WLABEL ID="2" %s HOT_SPOT="4" TEXT=""><POSITION>0 -10</POSITION></WLABEL>' % med,
+                  '              <WLABEL ID="3" %s HOT_SPOT="4" TEXT=""><POSITION>0 14</POSITION></WLABEL>' % small,
+                  '            </CONTEXT>',
+                  '          </BUTTON5>',
+                  '        </GUI>',
+                  '      </level>']
     lines += ['    </levels>', '  </pack>', '</description>']
     return "\n".join(lines) + "\n"
 

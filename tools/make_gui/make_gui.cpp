@@ -692,9 +692,9 @@ int main(int argc, char** argv) {
     SaveOrDie(SpecialBurstStrip(), gui + "/hud_special_burst.png");
     SaveOrDie(PinsStrip(), gui + "/hud_pins.png");
     SaveOrDie(BallBox(), gui + "/hud_ball_box.png");
-    SaveOrDie(TwoHalves(180, 26, 2, kAmber), gui + "/hud_bonus_bar.png");
+    SaveOrDie(TwoHalves(160, 26, 2, kAmber), gui + "/hud_bonus_bar.png");
     SaveOrDie(BonusGiftStrip(), gui + "/hud_bonus_gift.png");
-    SaveOrDie(HudPlate(280, 80), gui + "/hud_plate.png");
+    SaveOrDie(HudPlate(236, 80), gui + "/hud_plate.png");
     SaveOrDie(EditLine(), gui + "/edit_line.png");
     SaveOrDie(ListRow(false), gui + "/list_row.png");
     SaveOrDie(ListRow(true), gui + "/list_highlight.png");

@@ -69,7 +69,7 @@ Image EarTile() {
 }
 
 Image EarLine() {
-    const int w = 16, h = 64;
+    constexpr int w = 16, h = 64;
     Image out(w, h);
     // Dark edges, a gold rule in the middle, beads along it.
     out.Fill([=](float x, float) {
@@ -79,7 +79,7 @@ Image EarLine() {
         return Mix(Hex(0x0d2219), Hex(0x050d09), (d - 0.32f) / 0.68f);
     });
     const Sdf bead = Diamond(w / 2.0f, 0.0f, 12.0f);
-    const Sdf beads = [bead, h](float x, float y) {
+    const Sdf beads = [bead](float x, float y) {
         return std::min({bead(x, y), bead(x, y - float(h) / 2), bead(x, y - float(h))});
     };
     out.Draw(Rasterize(beads, w, h), Hex(0xfbe7a0));
