@@ -100,15 +100,15 @@ private:
     void OnBallUndone() { log.push_back("BallUndone"); }
 };
 
-// The level-score popup as the screens build it: it blocks the level while
-// it shows, closes itself once shown, and records what it was told.
+// Stand-ins for the screens' level-score popup and finish panel that record
+// what the level tells them. The popup blocks the level while it shows and
+// closes itself once shown, as the screens' does.
 class ScorePopup : public KSM::KCWindow, public KILevelScoreWindow {
 public:
-    // Outside these tests the type is the plain window the screens make.
+    // Otherwise the window registry makes nothing and the screens' own
+    // class is made.
     static inline bool inUse = false;
-    static KSM::KCWindow* Make() {
-        return inUse ? static_cast<KSM::KCWindow*>(new ScorePopup) : new KSM::KCWindow_Simple;
-    }
+    static KSM::KCWindow* Make() { return inUse ? new ScorePopup : nullptr; }
     void SetResult(int32_t kind, int32_t count) override {
         Calls().push_back("result " + std::to_string(kind) + " " + std::to_string(count));
     }
@@ -128,9 +128,7 @@ public:
 // The finish panel: it blocks the level while it shows and keeps its lines.
 class FinishPanel : public KSM::KCWindow, public KIFinishPanel {
 public:
-    static KSM::KCWindow* Make() {
-        return ScorePopup::inUse ? static_cast<KSM::KCWindow*>(new FinishPanel) : new KSM::KCWindow_Simple;
-    }
+    static KSM::KCWindow* Make() { return ScorePopup::inUse ? new FinishPanel : nullptr; }
     void SetResultWord(int32_t kind, int32_t count) override {
         Calls().push_back("word " + std::to_string(kind) + " " + std::to_string(count));
     }
@@ -193,7 +191,9 @@ protected:
     }
 
     // The game up with this edition; the level in play and its player ready.
-    void Start(const std::string& edition, bool passedTutorial = true) {
+    // The result windows are the recording stand-ins unless the test wants
+    // the screens' own.
+    void Start(const std::string& edition, bool passedTutorial = true, bool standIns = true) {
         game_test::GameFolders::Write("game.plist",
                                       "<plist version=\"1.0\"><dict><key>edition</key><string>" + edition +
                                           "</string><key>lang</key><string>en</string><key>fullscreen</key><false/>"
@@ -201,7 +201,7 @@ protected:
         gcGame::SetGameplayMaker(&gcGameplay::Make);
         KSM::KCWindowManager::RegisterType("SG_WINDOW_LEVEL_SCORE", &ScorePopup::Make);
         KSM::KCWindowManager::RegisterType("SG_FINISH_PANEL", &FinishPanel::Make);
-        ScorePopup::inUse = true;
+        ScorePopup::inUse = standIns;
         ScorePopup::Calls().clear();
         FinishPanel::Calls().clear();
         ASSERT_TRUE(StartGame());

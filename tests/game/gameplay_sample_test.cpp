@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/label.h"
 #include "engine/render/render.h"
 #include "gameplay_fixture.h"
 #include "support/table_names.h"
@@ -74,7 +75,8 @@ protected:
 class SamplePackTest : public SamplePlayer, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SamplePackTest, EveryLevelOfTheFirstPackIsPlayedToItsEnd) {
-    Start(GetParam());
+    // The screens' own score popup and finish panel.
+    Start(GetParam(), true, false);
     player->OpenPack("pack_01", gPlayer_Solitaire::kCurrent);
     Open(0);
     // A few moves into the first level.
@@ -88,7 +90,13 @@ TEST_P(SamplePackTest, EveryLevelOfTheFirstPackIsPlayedToItsEnd) {
         SCOPED_TRACE("level " + std::to_string(level));
         // (A clearing bonus may have ended it already.)
         PlayLevel();
-        EXPECT_NE(windows->FindOpen("gameplay_finish"), nullptr);
+        KSM::KCWindow* panel = windows->FindOpen("gameplay_finish");
+        ASSERT_NE(panel, nullptr);
+        // The panel shows this run's balls as the score line.
+        auto* run = dynamic_cast<KSM::KC_GUI_WLABEL*>(panel->GetGuiRoot()->FindById(7));
+        ASSERT_NE(run, nullptr);
+        const std::wstring separator = std::string(GetParam()) == "bowling" ? L" " : L"/";
+        EXPECT_EQ(run->GetText(), L"This game: " + FormatBowlingLine(Balls(), Board().GetSpecialCount(), separator));
         earned += Stat("score_earned");
         ASSERT_NE(Record(level), nullptr) << level;
         EXPECT_EQ(Record(level)->GetValues(), Balls()) << level;
