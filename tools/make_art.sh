@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 RESOURCES=resources/Resources
-TOOLS=(make_cards make_table make_font make_sounds make_gui)
+TOOLS=(make_cards make_table make_font make_sounds make_gui make_thumbs)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 werror=OFF
@@ -27,3 +27,5 @@ run make_font "$RESOURCES"
 run make_sounds "$RESOURCES"
 # The title scenes show the cards and the felt drawn above.
 run make_gui "$RESOURCES"
+# The options screen's face and back choices are cut from the card sheets.
+run make_thumbs "$RESOURCES"

@@ -398,9 +398,10 @@ void gcGame::SelectPlayer(gPlayer_Solitaire* player) {
     if (player) {
         player->LoadFacesTexture();
         player->SetObserver(this, &gcGame::ChangeCallback);
-        if (KCTutorial* tutorial = app->GetTutorial())
-            tutorial->SetPlayer(player);
     }
+    // No player, no tutorial: it counts as passed until one is chosen.
+    if (KCTutorial* tutorial = app->GetTutorial())
+        tutorial->SetPlayer(player);
     KSM::gEventBus* bus = app->GetEventBus();
     SendGameEvent<GameEvent::OptionSoundsChanged>(bus);
     SendGameEvent<GameEvent::OptionMusicChanged>(bus);

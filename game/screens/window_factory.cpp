@@ -4,8 +4,13 @@
 #include <new>
 
 #include "game/core/app.h"
+#include "game/screens/help_window.h"
 #include "game/screens/level_panels.h"
+#include "game/screens/options_window.h"
 #include "game/screens/pack_screens.h"
+#include "game/screens/players_window.h"
+#include "game/screens/title.h"
+#include "game/screens/title_top.h"
 
 namespace {
 
@@ -19,19 +24,18 @@ KSM::KCWindow* Make() {
 KSM::KCWindow* MakePlain() { return Make<KSM::KCWindow_Simple>(); }
 
 const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
-    {"SG_WINDOW_TITLE_TOP", &MakePlain},
-    {"SG_WINDOW_TITLE", &MakePlain},
-    {"SG_WINDOW_OPTIONS", &MakePlain},
-    {"SG_WINDOW_HELP", &MakePlain},
-    {"SG_WINDOW_PLAYERS", &MakePlain},
+    {"SG_WINDOW_TITLE_TOP", &Make<SG_WINDOW_TITLE_TOP>},
+    {"SG_WINDOW_TITLE", &Make<SG_WINDOW_TITLE>},
+    {"SG_WINDOW_OPTIONS", &Make<SG_WINDOW_OPTIONS>},
+    {"SG_WINDOW_HELP", &Make<SG_WINDOW_HELP>},
+    {"SG_WINDOW_PLAYERS", &Make<SG_WINDOW_PLAYERS>},
     {"G_WINDOW_EDITBOX", &Make<KSM::KCWindow_Editbox>},
     {"SG_WINDOW_LEVEL", &Make<SG_WINDOW_LEVEL>},
     {"G_WINDOW_SIMPLE", &Make<KSM::KCWindow_Simple>},
-    // Until its own class exists, the confirm window it derives from.
-    {"SG_WINDOW_CONFIRM_EX", &Make<KSM::KCWindow_Confirm>},
+    {"SG_WINDOW_CONFIRM_EX", &Make<SG_WINDOW_CONFIRM_EX>},
     {"SG_WINDOW_GAME_MODE", &Make<SG_WINDOW_GAME_MODE>},
     {"SG_WINDOW_PAUSE", &Make<SG_WINDOW_PAUSE>},
-    {"SG_WINDOW_CREDITS", &MakePlain},
+    {"SG_WINDOW_CREDITS", &Make<SG_WINDOW_CREDITS>},
     {"SG_FINISH_PANEL", &Make<SG_FINISH_PANEL>},
     {"SG_WINDOW_LEVEL_SCORE", &Make<SG_WINDOW_LEVEL_SCORE>},
     {"SG_WINDOW_SHOP", &MakePlain},

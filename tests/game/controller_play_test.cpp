@@ -128,6 +128,8 @@ class ProgressTest : public ControllerPlayTest, public ::testing::WithParamInter
 TEST_P(ProgressTest, OpensTheNextLevelAndPackOnce) {
     const ProgressCase& c = GetParam();
     player->SetDifficulty(c.difficulty);
+    const int other = c.difficulty == 0 ? 1 : 0;
+    const std::vector<gPackProgress> otherBefore = player->GetPackList(other);
     player->OpenPack("pack_01", gPlayer_Solitaire::kCurrent);
     for (int i = 0; i < c.level; ++i)
         player->OpenNextLevel("pack_01", gPlayer_Solitaire::kCurrent);
@@ -151,7 +153,12 @@ TEST_P(ProgressTest, OpensTheNextLevelAndPackOnce) {
         EXPECT_TRUE(next->GetLevels()[0].IsOpen());
     }
     // Nothing was written to the other difficulty.
-    EXPECT_TRUE(player->GetPackList(c.difficulty == 0 ? 1 : 0).empty());
+    const std::vector<gPackProgress>& otherAfter = player->GetPackList(other);
+    ASSERT_EQ(otherAfter.size(), otherBefore.size());
+    for (size_t i = 0; i < otherAfter.size(); ++i) {
+        EXPECT_EQ(otherAfter[i].GetName(), otherBefore[i].GetName());
+        EXPECT_EQ(otherAfter[i].GetLevels().size(), otherBefore[i].GetLevels().size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

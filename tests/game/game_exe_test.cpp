@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -140,9 +141,20 @@ public:
     void Watch() {
         struct stat info {};
         if (stat((UserFolder() / "players.save").c_str(), &info) == 0)
-            m_saves.insert(info.st_ino);
+            m_saves.insert(SaveStamp(info));
     }
     size_t Saves() const { return m_saves.size(); }
+    // The profiles file as it stands now (inode and change time): a rename of
+    // a new save over it changes the stamp even when the inode is reused.
+    std::pair<ino_t, long long> CurrentSave() const {
+        struct stat info {};
+        if (stat((UserFolder() / "players.save").c_str(), &info) != 0)
+            return {0, 0};
+        return SaveStamp(info);
+    }
+    static std::pair<ino_t, long long> SaveStamp(const struct stat& info) {
+        return {info.st_ino, static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+    }
 
     // Waits, watching, until the profiles file has been written `saves`
     // times; false on timeout or when the game ended first.
@@ -188,7 +200,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_status = 0;
-    std::set<ino_t> m_saves;
+    std::set<std::pair<ino_t, long long>> m_saves;
 };
 
 // The sample edition's texts in "editions.plist" ("pair" comes first).
@@ -208,9 +220,10 @@ TEST(GameExeTest, StartsReachesTheTitleAndShutsDownSaving) {
     // The first save is the worker's new player, the second the end of the
     // loading, which selects the player again on the main thread.
     ASSERT_TRUE(game.WaitForSaves(2)) << game.Errors();
+    const auto beforeClose = game.CurrentSave();
     game.Close();
     EXPECT_EQ(game.WaitForExit(), kNormalExit);
-    EXPECT_EQ(game.Saves(), 3u) << "the shutdown saves";
+    EXPECT_NE(game.CurrentSave(), beforeClose) << "the shutdown saves";
     EXPECT_TRUE(fs::exists(game.UserFolder() / "game.plist"));
     EXPECT_EQ(game.Errors(), "");
     // No exit file is set in the sample: nothing was opened.

@@ -105,7 +105,7 @@ TEST_F(ChainTest, TheLevelEndsWhenTheStockRunsOut) {
     Command("level_take_from_add_deck");
     Settle();
     EXPECT_EQ(Balls(), (std::vector<int32_t>{0}));
-    EXPECT_EQ(FinishPanel::Calls(), (Log{}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 2 0", "lines 0/2 | 0/2"}));
     EXPECT_EQ(ScorePopup::Calls(), (Log{"result 2 0"}));
     EXPECT_NE(windows->FindOpen("gameplay_finish"), nullptr);
 }

@@ -92,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelControlTest, ThePauseCountNeverGoesBelowZeroAndItsWindowClosesAtZero) {
     Begin();
+    // The pause window pauses as it shows.
     windows->Open("gameplay_pause");
-    Command("level_pause");
+    EXPECT_EQ(gameplay->GetPauseCount(), 1);
     Command("level_pause");
     Command("level_resume");
     EXPECT_TRUE(gameplay->IsPaused());
@@ -413,22 +414,21 @@ TEST_F(TutorialStepTest, ACardNamedForAnEmptySlotIsSkipped) {
     EXPECT_EQ(Board().GetDeck().GetSelectedCard(), CardById(5));
 }
 
-// The sample tutorial on a new player's first level: the pairs lesson lets
-// only the table play, the stock lesson the stock too; the last lesson done,
-// everything is free and the player has passed.
+// The bowling edition's sample tutorial on a new player's first level: the
+// first lesson lets the table and the stock play but not the top bar; the
+// lessons done, everything is free and the player has passed.
 TEST_F(TutorialStepTest, TheSampleLessonsRunThroughAFirstLevel) {
     WritePack({PlainLevel()});
-    Start("pair", false);
+    Start("bowling", false);
     Open(0);
     KCTutorial* tutorial = App()->GetTutorial();
     ASSERT_EQ(tutorial->GetCurrentIndex(), 0);
     EXPECT_FALSE(Board().IsInputBlocked());
-    EXPECT_TRUE(Board().GetAddDeck().IsInputBlocked());
+    EXPECT_FALSE(Board().GetAddDeck().IsInputBlocked());
     EXPECT_TRUE(HudLocked("HUD_BASE"));
     Pair(1, 2);
     ASSERT_EQ(tutorial->GetCurrentIndex(), 1);
-    EXPECT_FALSE(Board().GetAddDeck().IsInputBlocked());
-    EXPECT_FALSE(HudLocked("HUD_BASE"));
+    EXPECT_TRUE(HudLocked("HUD_BASE"));
     ClickStock();
     EXPECT_EQ(tutorial->GetCurrentIndex(), -1);
     EXPECT_TRUE(player->HasPassedTutorial());
