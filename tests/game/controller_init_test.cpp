@@ -2,6 +2,7 @@
 // place, the current player chosen by the three rules, the steps whose
 // refusal ends the start, and the option changes a thread other than the
 // main one asks for.
+#include <pugixml.hpp>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -55,7 +56,16 @@ TEST_F(ControllerInitTest, TheSampleFillsEverySingletonAndEndsWithTheLevelAndThe
     for (const char* id : {"trophy_slots", "trophy_mulligan", "trophy_levels_all_hardmode", "trophy_packs_max_hardmode_03"})
         EXPECT_NE(app->GetTrophies()->Find(id), nullptr) << id;
     EXPECT_FLOAT_EQ(game->GetPlayerTemplate()->GetSoundVolume(), 0.8f);
-    EXPECT_EQ(app->GetTutorial()->GetStepCount(), 2);
+    {
+        // One step for every element child of the edition's tutorial file.
+        pugi::xml_document tutorial;
+        ASSERT_TRUE(tutorial.load_file((GameFolders::Resources() + "/data/share/main/other/tutorial.xml").c_str()));
+        int steps = 0;
+        for (pugi::xml_node step : tutorial.document_element().children())
+            steps += step.type() == pugi::node_element ? 1 : 0;
+        EXPECT_GT(steps, 0);
+        EXPECT_EQ(app->GetTutorial()->GetStepCount(), steps);
+    }
     EXPECT_NE(game->GetCursor()->GetSprite(), nullptr);
     for (const char* name : kWindowNames)
         EXPECT_NE(app->GetWindows()->Find(name), nullptr) << name;

@@ -39,6 +39,12 @@ protected:
         gcGame::SetGameplayMaker(&FakeGameplay::Make);
     }
 
+    // The roads are walked by a player who needs no lessons: the sample
+    // tutorial's steps would lock the buttons they do not teach.
+    void PrepareResources() override {
+        GameFolders::Write("data/share/main/other/tutorial.xml", "<tutorial/>");
+    }
+
     static KCWindowManager* Windows() { return gcApp::Instance()->GetWindows(); }
 
     // Open, not in a show or hide, input free.
