@@ -28,7 +28,7 @@
 #include "game/play/result_windows.h"
 #include "game_fixture.h"
 #include "gui/input_hooks.h"
-#include "gui/sdl_events.h"
+#include "table_pointer.h"
 
 namespace gameplay_test {
 
@@ -241,14 +241,7 @@ protected:
     // Nothing moves on a table that has been left.
     bool AnythingFlies() {
         gcCardsBoard& board = Board();
-        if (!board.IsActive()) return false;
-        if (board.GetWaiter().GetFlyingCount() > 0) return true;
-        gcAddDeck& deck = board.GetAddDeck();
-        if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount())
-            return true;
-        for (size_t i = 0; i < deck.GetSlotCount(); ++i)
-            if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return true;
-        return false;
+        return board.IsActive() && table_pointer::AnythingFlies(board);
     }
     // What still flies, for a failure's message.
     std::string Flights() {
@@ -276,20 +269,7 @@ protected:
     }
 
     // The pointer through SDL, the message pump and the input callbacks.
-    void MoveTo(int x, int y) {
-        Push(sdl_events::Motion(x, y));
-        Pump();
-    }
-    void Press(Uint8 button = SDL_BUTTON_LEFT) {
-        Push(sdl_events::MouseButton(true, button));
-        Pump();
-        Push(sdl_events::MouseButton(false, button));
-        Pump();
-    }
-    void ClickAt(float x, float y) {
-        MoveTo(int(std::lround(x)), int(std::lround(y)));
-        Press();
-    }
+    static void ClickAt(float x, float y) { table_pointer::ClickAt(x, y); }
     void ClickCard(const gcCard* card) {
         ASSERT_NE(card, nullptr);
         const KSM::KS_VECTOR2 p = card->GetTransform().GetPosition();
@@ -339,11 +319,6 @@ private:
     static int32_t OnPressHook(uintptr_t code) { return Active() ? Active()->game->OnPress(int(code)) : 0; }
     static int32_t OnReleaseHook(uintptr_t code) { return Active() ? Active()->game->OnRelease(int(code)) : 0; }
     static int32_t OnMoveHook(uintptr_t) { return Active() ? Active()->game->OnMouseMove() : 0; }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Pump() {
-        KSM::gInput->Update();
-        KSM::KCInput::PumpMessages(KSM::gInput, KSM::gPlatformWindow);
-    }
     input_hooks::KCInputHooks hooks{"gameplay test"};
 };
 
