@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,54 @@ protected:
         return !gameplay->GetHUD().GetWindows().empty();
     }
 };
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(LevelControlTest, AnOpenedLevelAnnouncesItsStatisticsThenThePlayersStocks) {
+    WritePack({PlainLevel()});
+    Start("pair");
+    player->SetCounter("player_money", 35);
+    tap->Take();
+    ASSERT_TRUE(game->StartLevel(0, "pack_01"));
+    const Log heard = tap->Take();
+    const Log expected{"var:name_level",          "var:name_pack",           "var:score_start",
+                       "var:score_earned",        "var:actions",             "var:multipler_percent",
+                       "var:multipler_value",     "var:player_joker_amount", "var:player_shuffle_amount",
+                       "var:player_slots_amount", "var:player_money",        "var:player_undo_amount"};
+    ASSERT_GE(heard.size(), expected.size());
+    EXPECT_EQ(Log(heard.begin(), heard.begin() + long(expected.size())), expected);
+    EXPECT_EQ(Stat("score_start"), 35);
+    EXPECT_EQ(gameplay->GetStats().getFloat("multipler_percent"), 0.0f);
+    EXPECT_TRUE(gameplay->IsLevelLoaded());
+    EXPECT_NE(gameplay->GetBackground(), nullptr);
+    // A level file that is not there leaves the level closed.
+    EXPECT_FALSE(gameplay->OpenLevel("Pack01 no_such_level.xml"));
+    EXPECT_FALSE(gameplay->IsLevelLoaded());
+}
+
+TEST_F(LevelControlTest, ATakeShakesATableCardThatASlotCardWouldHavePaired) {
+    Level level;
+    level.cards = Row({0, 13, 5, 40, 3, 16});
+    level.cards[4].special = true;
+    level.cards[5].special = true;
+    level.stock = 4;
+    level.deck = "18 9 10 11";
+    Begin("pair", level);
+    ClickStock();
+    // The slot card 18 would have paired with card 3 (5); nothing pairs
+    // with 9. The next take finds the missed pair.
+    const float home3 = CardById(3)->GetHomeTransform().GetPosition().x;
+    const float home4 = CardById(4)->GetHomeTransform().GetPosition().x;
+    Command("level_take_from_add_deck");
+    float moved3 = 0.0f, moved4 = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        moved3 = std::max(moved3, std::fabs(CardById(3)->GetTransform().GetPosition().x - home3));
+        moved4 = std::max(moved4, std::fabs(CardById(4)->GetTransform().GetPosition().x - home4));
+    }
+    EXPECT_GT(moved3, 0.5f);
+    EXPECT_EQ(moved4, 0.0f);
+}
 
 // ---------------------------------------------------------------- "level_open"
 
@@ -412,6 +461,11 @@ TEST_F(TutorialStepTest, ACardNamedForAnEmptySlotIsSkipped) {
     EXPECT_EQ(Board().GetDeck().GetSelectedCard(), nullptr);
     ClickCard(5);
     EXPECT_EQ(Board().GetDeck().GetSelectedCard(), CardById(5));
+    // Unblocked, every card plays again.
+    Command("level_unblock_input");
+    EXPECT_TRUE(Board().GetDeck().GetAllowedIds().empty());
+    ClickCard(1);
+    EXPECT_EQ(Board().GetDeck().GetSelectedCard(), CardById(1));
 }
 
 // The bowling edition's sample tutorial on a new player's first level: the
