@@ -58,6 +58,10 @@ public:
 
     // --- callbacks ---
     void SetEventCallback(void* context, ReportFunc function);
+    // The report callback in place, so that another listener can pass the
+    // reports on to it.
+    void* GetEventContext() const { return m_reportContext; }
+    ReportFunc GetEventFunction() const { return m_reportFunction; }
     // Handed to every window loaded afterwards.
     void SetSoundCallback(void* context, KCWindow::SoundFunc function);
 

@@ -349,6 +349,8 @@ void gcGame::Shutdown() {
 int gcGame::OnCommand(const char* command) {
     if (!command)
         return 1;
+    if (m_commandObserver)
+        m_commandObserver(m_commandObserverContext, command);
     const size_t length = std::strlen(command);
     if (length >= 6 && std::strncmp(command, "level_", 6) == 0) {
         if (KIGameplayCommands* gameplay = GetGameplay())

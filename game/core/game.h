@@ -95,6 +95,13 @@ public:
     // "level_..." goes to the level in play, "buy..." to the shop; anything
     // else is ignored. 1.
     int OnCommand(const char* command);
+    // Hears every command before it is served (tests record them); null
+    // removes it.
+    using CommandObserver = void (*)(void* context, const char* command);
+    void SetCommandObserver(void* context, CommandObserver observer) {
+        m_commandObserverContext = context;
+        m_commandObserver = observer;
+    }
     // Routes the "level_" commands somewhere else than the level in play
     // (null gives them back to it).
     void SetGameplay(KIGameplayCommands* gameplay) { m_commands = gameplay; }
@@ -176,6 +183,8 @@ private:
     gcTutorialObject m_tutorialObject;
     std::unique_ptr<gcCardAtlas> m_atlas;
     std::unique_ptr<KIGameplay> m_gameplay;
+    void* m_commandObserverContext = nullptr;
+    CommandObserver m_commandObserver = nullptr;
     KIGameplayCommands* m_commands = nullptr;  // not owned
     KSM::KCWindowManager* m_windows = nullptr;
     KSM::KCFontManager* m_fonts = nullptr;

@@ -196,8 +196,5 @@ bool IsNewPlayerName(void*, const std::wstring& name) {
 }
 
 void ShowTitleOnClose(void*) {
-    KSM::KCWindowManager* windows = gcApp::Instance()->GetWindows();
-    if (!windows) return;
-    windows->Open("window_background");
-    windows->Open(kTitleWindow);
+    if (gcGame* game = gcApp::Instance()->GetGame()) game->ShowTitle(false);
 }

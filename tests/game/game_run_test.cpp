@@ -139,9 +139,9 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     // The splash's back colour fills the corners while the studio mark shows.
     ASSERT_EQ(loading.width, 1024);
     EXPECT_EQ(At(loading, 3, 3), 0xFF12161Eu);
-    // The title: the menu panel in the middle and the first button's amber.
+    // The title: the play button's amber beside its label.
     ASSERT_EQ(title.width, 1024);
-    const uint32_t button = At(title, 512 - 145 - 100, 384 - 85);
+    const uint32_t button = At(title, 512 - 100, 400 + 14);
     EXPECT_GT(int((button >> 16) & 0xff) - int(button & 0xff), 80) << std::hex << button;
 
     // Saved at the end; everything the run made is gone.
