@@ -28,6 +28,7 @@ gcCardsBoard::gcCardsBoard(gcCardAtlas* atlas)
     BindGameEvent<GameEvent::CardMarkedRemoved, &gcCardsBoard::CheckGoal>(this);
     BindGameEvent<GameEvent::StockEmpty, &gcCardsBoard::RecordBall>(this);
     BindGameEvent<GameEvent::ShuffleRedeal, &gcCardsBoard::OnShuffleRedeal>(this);
+    BindGameEvent<GameEvent::BallUndone, &gcCardsBoard::OnBallUndone>(this);
     if (KSM::gEventBus* bus = play_env::Bus()) bus->Subscribe(this);
 }
 
@@ -280,6 +281,12 @@ void gcCardsBoard::RecordBall() {
     m_recordedSpecials = removed;
 }
 
+void gcCardsBoard::OnBallUndone() {
+    if (m_balls.empty()) return;
+    m_recordedSpecials -= m_balls.back();
+    m_balls.pop_back();
+}
+
 int32_t gcCardsBoard::SumBalls() const {
     int32_t sum = 0;
     for (int32_t ball : m_balls) sum += ball;
@@ -288,7 +295,7 @@ int32_t gcCardsBoard::SumBalls() const {
 
 int32_t gcCardsBoard::GetLevelResult() const {
     int32_t s = SumBalls();
-    if (play_env::EditionFlag("bowling") && m_levelNumber == 9) {
+    if (play_env::EditionFlag("bowling") && IsTenthFrame()) {
         if (m_balls.empty()) return 2;
         // The tenth frame: a strike or spare before the last ball starts the
         // count again, so the last throw is what is left to judge.

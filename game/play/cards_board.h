@@ -79,6 +79,8 @@ public:
     void OnChainCardRestored(gcCard* card);
     void CheckGoal();
     void RecordBall();
+    // An undone take from an empty stock: its ball is gone again.
+    void OnBallUndone();
     void OnShuffleRedeal(std::vector<int32_t>* values);
     void Redeal();
     void OnLevelCardsLanded();
@@ -88,6 +90,8 @@ public:
     const std::vector<int32_t>& GetBalls() const { return m_balls; }
     bool IsGoalReached() const { return m_goalReached; }
     int32_t GetLevelNumber() const { return m_levelNumber; }
+    // In the bowling edition the level numbered 9 is the tenth frame.
+    bool IsTenthFrame() const { return m_levelNumber == 9; }
     int32_t GetStockSize() const { return m_stockSize; }
     uint32_t GetBonusCardCount() const { return m_bonusCardCount; }
     const std::vector<gcCard*>& GetLevelCards() const { return m_levelCards; }

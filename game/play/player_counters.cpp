@@ -12,3 +12,8 @@ void SubPlayerCounter(const char* key, int n) {
     if (gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer())
         player->SubCounter(key, n);
 }
+
+void SetPlayerCounter(const char* key, int value) {
+    if (gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer())
+        player->SetCounter(key, value);
+}

@@ -6,3 +6,4 @@
 void AddPlayerCounter(const char* key, int n);
 // Never below 0.
 void SubPlayerCounter(const char* key, int n);
+void SetPlayerCounter(const char* key, int value);

@@ -6,9 +6,7 @@
 
 #include <limits>
 
-namespace {
-
-int32_t Saturate(long long value) {
+int32_t SaturateToInt32(long long value) {
     if (value > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min())
@@ -16,13 +14,11 @@ int32_t Saturate(long long value) {
     return static_cast<int32_t>(value);
 }
 
-}  // namespace
-
 int32_t SumInts(const std::vector<int32_t>& values) {
     long long sum = 0;
     for (int32_t v : values)
         sum += v;
-    return Saturate(sum);
+    return SaturateToInt32(sum);
 }
 
 std::wstring FormatBowlingLine(const std::vector<int32_t>& balls, int32_t total, const std::wstring& separator,
@@ -60,11 +56,11 @@ std::wstring FormatLevelScoreLine(const gLevelInfo& record, const gcPackLevel& l
 
 bool IsBowlingEdition() { return gcApp::Instance()->GetEdition()->getBool("bowling"); }
 
-bool NeedsAnotherBall(bool bowling, int32_t frame, const std::vector<int32_t>& balls) {
+bool NeedsAnotherBall(bool bowling, bool tenthFrame, const std::vector<int32_t>& balls) {
     if (!bowling)
         return false;
     const size_t n = balls.size();
-    if (frame == 10) {
+    if (tenthFrame) {
         if (n < 2)
             return true;
         return n == 2 && SumInts(balls) >= 10;

@@ -14,6 +14,9 @@ struct ScoreRecord {
     std::string bonusType;  // empty when the move awarded no bonus
 };
 
+// The value, kept within the 32-bit range.
+int32_t SaturateToInt32(long long value);
+
 // The sum, kept within the 32-bit range (the values may come from a save file).
 int32_t SumInts(const std::vector<int32_t>& values);
 
@@ -34,6 +37,6 @@ std::wstring FormatLevelScoreLine(const gLevelInfo& record, const gcPackLevel& l
 bool IsBowlingEdition();
 
 // Whether a bowling frame takes another ball after the balls so far. Frames
-// 1 to 9 end after a strike or two balls; frame 10 takes a second ball
-// always and a third after a strike or spare. Never without bowling.
-bool NeedsAnotherBall(bool bowling, int32_t frame, const std::vector<int32_t>& balls);
+// 1 to 9 end after a strike or two balls; the tenth frame takes a second
+// ball always and a third after a strike or spare. Never without bowling.
+bool NeedsAnotherBall(bool bowling, bool tenthFrame, const std::vector<int32_t>& balls);

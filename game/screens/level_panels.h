@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "engine/gui/window.h"
+#include "game/play/result_windows.h"
 
 class SG_WINDOW_PAUSE : public KSM::KCWindow {
 public:
@@ -46,7 +47,7 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
-class SG_FINISH_PANEL : public KSM::KCWindow {
+class SG_FINISH_PANEL : public KSM::KCWindow, public KIFinishPanel {
 public:
     ~SG_FINISH_PANEL() override = default;
 
@@ -56,9 +57,9 @@ public:
     void OnGuiEvent(int32_t guiId) override;
 
     // Label 4: the result word of kind 0 strike, 1 spare, 2 other (count).
-    void SetResultWord(int32_t kind, int32_t count);
+    void SetResultWord(int32_t kind, int32_t count) override;
     // Labels 5 (level number), 6 (stored line) and 7 (this run's line).
-    void FillLabels(const std::wstring& storedLine, const std::wstring& runLine);
+    void FillLabels(const std::wstring& storedLine, const std::wstring& runLine) override;
 
     int32_t GetMode() const { return m_mode; }
     const KCResultWords& GetWords() const { return m_words; }
@@ -72,7 +73,7 @@ private:
     KCResultWords m_words;
 };
 
-class SG_WINDOW_LEVEL_SCORE : public KSM::KCWindow {
+class SG_WINDOW_LEVEL_SCORE : public KSM::KCWindow, public KILevelScoreWindow {
 public:
     ~SG_WINDOW_LEVEL_SCORE() override = default;
 
@@ -83,8 +84,8 @@ public:
     void OnHidden() override;
     void OnGuiEvent(int32_t guiId) override;
 
-    void SetResult(int32_t kind, int32_t count);
-    void SetBonusText(const std::wstring& text);
+    void SetResult(int32_t kind, int32_t count) override;
+    void SetBonusText(const std::wstring& text) override;
 
     const std::string& GetSoundName() const { return m_sound; }
     const KCResultWords& GetWords() const { return m_words; }

@@ -39,6 +39,7 @@
 #include "game_fixture.h"
 #include "gui/input_hooks.h"
 #include "gui/sdl_events.h"
+#include "table_pointer.h"
 
 namespace card_test {
 
@@ -228,14 +229,7 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    bool AnythingFlies() {
-        if (board->GetWaiter().GetFlyingCount() > 0) return true;
-        gcAddDeck& deck = board->GetAddDeck();
-        if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount()) return true;
-        for (size_t i = 0; i < deck.GetSlotCount(); ++i)
-            if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return true;
-        return false;
-    }
+    bool AnythingFlies() { return table_pointer::AnythingFlies(*board); }
     // Frames until every flight has landed (ten seconds at most).
     void Settle() {
         for (int i = 0; i < 600 && AnythingFlies(); ++i) Frame();
@@ -244,23 +238,12 @@ protected:
     }
 
     // The pointer through SDL, the message pump and the input callbacks.
-    void MoveTo(int x, int y) {
-        Push(sdl_events::Motion(x, y));
-        Pump();
-    }
-    void Press(Uint8 button = SDL_BUTTON_LEFT) {
-        Push(sdl_events::MouseButton(true, button));
-        Pump();
-        Push(sdl_events::MouseButton(false, button));
-        Pump();
-    }
-    void ClickAt(int x, int y) {
-        MoveTo(x, y);
-        Press();
-    }
+    static void MoveTo(int x, int y) { table_pointer::MoveTo(x, y); }
+    static void Press(Uint8 button = SDL_BUTTON_LEFT) { table_pointer::Press(button); }
+    static void ClickAt(int x, int y) { table_pointer::ClickAt(float(x), float(y)); }
     void ClickCard(const gcCard* card) {
         const KSM::KS_VECTOR2 p = card->GetTransform().GetPosition();
-        ClickAt(int(std::lround(p.x)), int(std::lround(p.y)));
+        table_pointer::ClickAt(p.x, p.y);
     }
 
     gcCard* Card(int id) {
@@ -306,11 +289,6 @@ private:
     static int32_t OnMoveHook(uintptr_t) {
         if (Active()) Active()->board->OnPointerMove();
         return 0;
-    }
-    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    static void Pump() {
-        KSM::gInput->Update();
-        KSM::KCInput::PumpMessages(KSM::gInput, KSM::gPlatformWindow);
     }
     input_hooks::KCInputHooks hooks{"card table test"};
 };

@@ -165,6 +165,7 @@ TEST_F(ControllerInitTest, WithoutEffectsTheRegistryStaysEmpty) {
 }
 
 TEST_F(ControllerInitTest, WithoutALevelMakerThereIsNoLevelAndTheTitleStillOpens) {
+    gcGame::SetGameplayMaker(nullptr);
     ASSERT_TRUE(StartFacade());
     ASSERT_TRUE(game->Init());
     EXPECT_EQ(game->GetGameplayController(), nullptr);

@@ -289,8 +289,7 @@ class LevelArgumentTest : public GameRunFixture, public ::testing::WithParamInte
 TEST_P(LevelArgumentTest, OpensTheLevelOrElseTheTitle) {
     const LevelCase& c = GetParam();
     FakeGameplay::acceptAll = c.accepts;
-    if (c.gameplay)
-        gcGame::SetGameplayMaker(&FakeGameplay::Make);
+    gcGame::SetGameplayMaker(c.gameplay ? &FakeGameplay::Make : nullptr);
     bool title = false, anyOpen = true, opened = false;
     std::vector<std::string> calls;
     driver.onFrame = [&](int frame) {

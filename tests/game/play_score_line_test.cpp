@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BallCase {
     std::string name;
     bool bowling;
-    int32_t frame;
+    bool tenthFrame;
     std::vector<int32_t> balls;
     bool another;
 };
@@ -65,24 +65,24 @@ class AnotherBall : public ::testing::TestWithParam<BallCase> {};
 
 TEST_P(AnotherBall, Decides) {
     const BallCase& c = GetParam();
-    EXPECT_EQ(NeedsAnotherBall(c.bowling, c.frame, c.balls), c.another);
+    EXPECT_EQ(NeedsAnotherBall(c.bowling, c.tenthFrame, c.balls), c.another);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnotherBall,
-    ::testing::Values(BallCase{"StrikeEndsTheFrame", true, 1, {10}, false},
-                      BallCase{"TwoBallsEndTheFrame", true, 5, {6, 3}, false},
-                      BallCase{"SpareEndsTheFrame", true, 9, {6, 4}, false},
-                      BallCase{"FirstBallBringsASecond", true, 1, {4}, true},
-                      BallCase{"GutterBringsASecond", true, 3, {0}, true},
-                      BallCase{"TenthSpareBringsAThird", true, 10, {4, 6}, true},
-                      BallCase{"TenthOpenEnds", true, 10, {4, 5}, false},
-                      BallCase{"TenthStrikeBringsASecond", true, 10, {10}, true},
-                      BallCase{"TenthStrikeAndGutterBringAThird", true, 10, {10, 0}, true},
-                      BallCase{"TenthThreeStrikesEnd", true, 10, {10, 10, 10}, false},
-                      BallCase{"TenthThirdBallEnds", true, 10, {4, 6, 2}, false},
-                      BallCase{"NeverWithoutBowling", false, 1, {4}, false},
-                      BallCase{"NeverWithoutBowlingInTheTenth", false, 10, {4, 6}, false}),
+    ::testing::Values(BallCase{"StrikeEndsTheFrame", true, false, {10}, false},
+                      BallCase{"TwoBallsEndTheFrame", true, false, {6, 3}, false},
+                      BallCase{"SpareEndsTheFrame", true, false, {6, 4}, false},
+                      BallCase{"FirstBallBringsASecond", true, false, {4}, true},
+                      BallCase{"GutterBringsASecond", true, false, {0}, true},
+                      BallCase{"TenthSpareBringsAThird", true, true, {4, 6}, true},
+                      BallCase{"TenthOpenEnds", true, true, {4, 5}, false},
+                      BallCase{"TenthStrikeBringsASecond", true, true, {10}, true},
+                      BallCase{"TenthStrikeAndGutterBringAThird", true, true, {10, 0}, true},
+                      BallCase{"TenthThreeStrikesEnd", true, true, {10, 10, 10}, false},
+                      BallCase{"TenthThirdBallEnds", true, true, {4, 6, 2}, false},
+                      BallCase{"NeverWithoutBowling", false, false, {4}, false},
+                      BallCase{"NeverWithoutBowlingInTheTenth", false, true, {4, 6}, false}),
     [](const ::testing::TestParamInfo<BallCase>& info) { return info.param.name; });
 
 TEST(ScoreLineSum, SumsAndStaysWithinRange) {

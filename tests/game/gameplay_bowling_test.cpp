@@ -1,0 +1,193 @@
+// The bowling edition in play: every try through the stock is a ball, a
+// frame ends after a strike or two balls (the tenth after up to three), the
+// best balls are stored with the progress, and the finish panel gets the
+// score lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/progress.h"
+#include "gameplay_fixture.h"
+
+namespace {
+
+using namespace gameplay_test;
+
+// Ten special cards in five pairs (ids 2k-1 and 2k), a stock of two cards
+// that match none of them.
+Level FrameLevel(int number) {
+    Level level;
+    for (int k = 0; k < 5; ++k) {
+        level.cards.push_back({2 * k + 1, 80.0f + 180.0f * float(k), 260.0f, k, true, {}, {}});
+        level.cards.push_back({2 * k + 2, 170.0f + 180.0f * float(k), 420.0f, k + 13, true, {}, {}});
+    }
+    level.stock = 2;
+    level.deck = "11 12";
+    level.number = number;
+    return level;
+}
+
+class BowlingTest : public GameplayFixture {
+protected:
+    void SetUp() override {
+        GameplayFixture::SetUp();
+        std::vector<Level> frames;
+        for (int i = 0; i < 10; ++i) frames.push_back(FrameLevel(i));
+        WritePack(frames, 60);
+        Start("bowling");
+        player->OpenPack("pack_01", gPlayer_Solitaire::kCurrent);
+        player->SetCounter("player_undo_amount", 5);
+    }
+
+    // Pairs k .. k + n - 1 of the table.
+    void RemovePairs(int first, int n) {
+        for (int k = first; k < first + n; ++k) Pair(2 * k + 1, 2 * k + 2);
+    }
+    // Takes until the stock is empty, then one take more.
+    void EndTry() {
+        while (Board().GetAddDeck().GetStock().GetCount() > 0) ClickStock();
+        ClickStock();
+    }
+    // The frame's finish panel sends the player on.
+    void NextFrame() {
+        Command("level_next_level");
+        Settle();
+    }
+    // The player has reached the tenth frame.
+    void OpenTenthFrame() {
+        for (int i = 0; i < 9; ++i) player->OpenNextLevel("pack_01", gPlayer_Solitaire::kCurrent);
+        Open(9);
+    }
+    std::vector<int32_t> Stored(int level) {
+        gLevelInfo* record = Record(level);
+        return record ? record->GetValues() : std::vector<int32_t>{};
+    }
+};
+
+TEST_F(BowlingTest, AStrikeEndsTheFrameAndCountsTowardsTheStrikeRecord) {
+    Open(0);
+    RemovePairs(0, 5);
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{10}));
+    EXPECT_EQ(Stored(0), (std::vector<int32_t>{10}));
+    EXPECT_EQ(Counter("player_strike_counter"), 1);
+    EXPECT_EQ(Counter("player_strike_counter_max"), 1);
+    EXPECT_EQ(ScorePopup::Calls(), (Log{"result 0 10"}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 0 10", "lines X | X"}));
+    // The next frame is open.
+    ASSERT_NE(Record(1), nullptr);
+    EXPECT_TRUE(Record(1)->IsOpen());
+}
+
+TEST_F(BowlingTest, ASpareTakesTwoBallsAndEndsTheStrikeRun) {
+    player->SetCounter("player_strike_counter", 3);
+    player->SetCounter("player_strike_counter_max", 5);
+    Open(0);
+    RemovePairs(0, 3);
+    EndTry();
+    // The first ball: a new try, the popup shows the state so far.
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{6}));
+    EXPECT_EQ(Board().GetAddDeck().GetTries(), 2);
+    RemovePairs(3, 2);
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{6, 4}));
+    EXPECT_EQ(Stored(0), (std::vector<int32_t>{6, 4}));
+    EXPECT_EQ(Counter("player_strike_counter"), 0);
+    EXPECT_EQ(Counter("player_strike_counter_max"), 5);
+    EXPECT_EQ(ScorePopup::Calls(), (Log{"result 2 6", "result 1 10"}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 1 10", "lines 6 / | 6 /"}));
+}
+
+TEST_F(BowlingTest, AnOpenFrameEndsAfterTwoBallsWithPinsLeft) {
+    Open(0);
+    RemovePairs(0, 2);
+    EndTry();
+    RemovePairs(2, 1);
+    EndTry();
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{4, 2}));
+    EXPECT_EQ(Stored(0), (std::vector<int32_t>{4, 2}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 2 6", "lines 4 2 | 4 2"}));
+    // A later run of the frame with fewer pins keeps the stored balls.
+    NextFrame();
+    EXPECT_EQ(App()->GetPacks()->GetCurrentLevel(), 1);
+    ASSERT_TRUE(game->StartLevel(0, ""));
+    Settle();
+    FinishPanel::Calls().clear();
+    RemovePairs(0, 1);
+    EndTry();
+    EndTry();
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(Stored(0), (std::vector<int32_t>{4, 2}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 2 2", "lines 4 2 | 2 0"}));
+}
+
+TEST_F(BowlingTest, AnUndoneEmptyTakeLeavesTheBallsAsTheyWere) {
+    Open(0);
+    RemovePairs(0, 2);
+    EndTry();
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{4}));
+    Command("level_undo");
+    Settle();
+    EXPECT_TRUE(Balls().empty());
+    EXPECT_EQ(Board().GetAddDeck().GetTries(), 1);
+    // Taken again: the same ball, and the second ball counts from it.
+    ClickStock();
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{4}));
+    RemovePairs(2, 3);
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{4, 6}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 1 10", "lines 4 / | 4 /"}));
+}
+
+TEST_F(BowlingTest, TheTenthFrameTakesThreeStrikes) {
+    OpenTenthFrame();
+    EXPECT_TRUE(Board().IsTenthFrame());
+    for (int ball = 1; ball <= 3; ++ball) {
+        RemovePairs(0, 5);
+        EXPECT_EQ(Balls().size(), size_t(ball));
+        // A strike before the third ball deals the table again.
+        if (ball < 3) {
+            EXPECT_TRUE(FinishPanel::Calls().empty()) << ball;
+        }
+    }
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{10, 10, 10}));
+    EXPECT_EQ(Stored(9), (std::vector<int32_t>{10, 10, 10}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 0 10", "lines X X X | X X X"}));
+    EXPECT_EQ(Counter("player_strike_counter"), 1);
+}
+
+TEST_F(BowlingTest, TheTenthFrameEndsAfterTwoOpenBalls) {
+    OpenTenthFrame();
+    RemovePairs(0, 2);
+    EndTry();
+    RemovePairs(2, 2);
+    EndTry();
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(Stored(9), (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 2 8", "lines 4 4 | 4 4"}));
+}
+
+// The whole pack, strike after strike, through the finish panel's next-level
+// command: ten frames, twelve strikes, the perfect game.
+TEST_F(BowlingTest, APerfectGameIsPlayedThroughTheWholePack) {
+    Open(0);
+    for (int frame = 0; frame < 10; ++frame) {
+        ASSERT_EQ(App()->GetPacks()->GetCurrentLevel(), frame);
+        const int balls = frame == 9 ? 3 : 1;
+        for (int ball = 0; ball < balls; ++ball) RemovePairs(0, 5);
+        ASSERT_NE(windows->FindOpen("gameplay_finish"), nullptr) << frame;
+        if (frame < 9) NextFrame();
+    }
+    gPackProgress* record = player->FindPackProgress("pack_01", gPlayer_Solitaire::kCurrent);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->GetLevels().size(), 10u);
+    EXPECT_EQ(record->GetTotalScore(), 300);
+    EXPECT_EQ(Counter("player_strike_counter"), 10);
+    EXPECT_EQ(Counter("player_strike_counter_max"), 10);
+    // The last frame's next-level leaves for the levels screen.
+    Command("level_next_level");
+    Settle();
+    EXPECT_NE(windows->FindOpen("levels"), nullptr);
+    EXPECT_FALSE(Board().IsActive());
+    EXPECT_EQ(App()->GetPacks()->GetCurrentLevel(), 9);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The pointer on the card table as a player moves it: real SDL events
+// through the message pump and the engine's input callbacks. And whether
+// anything of the table is still in the air.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/platform/input.h"
+#include "engine/platform/platform_window.h"
+#include "game/play/cards_board.h"
+#include "gui/sdl_events.h"
+
+namespace table_pointer {
+
+inline void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+inline void Pump() {
+    KSM::gInput->Update();
+    KSM::KCInput::PumpMessages(KSM::gInput, KSM::gPlatformWindow);
+}
+
+inline void MoveTo(int x, int y) {
+    Push(sdl_events::Motion(x, y));
+    Pump();
+}
+
+// A press and its release.
+inline void Press(Uint8 button = SDL_BUTTON_LEFT) {
+    Push(sdl_events::MouseButton(true, button));
+    Pump();
+    Push(sdl_events::MouseButton(false, button));
+    Pump();
+}
+
+inline void ClickAt(float x, float y) {
+    MoveTo(int(std::lround(x)), int(std::lround(y)));
+    Press();
+}
+
+// A card of the field, the stock, the abyss or a slot in flight.
+inline bool AnythingFlies(gcCardsBoard& board) {
+    if (board.GetWaiter().GetFlyingCount() > 0) return true;
+    gcAddDeck& deck = board.GetAddDeck();
+    if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount()) return true;
+    for (size_t i = 0; i < deck.GetSlotCount(); ++i)
+        if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return true;
+    return false;
+}
+
+}  // namespace table_pointer
