@@ -282,10 +282,9 @@ protected:
         ClickCard(b);
         Settle();
     }
-    // The stock's left part: the HUD's deal button overlaps its right part.
     void ClickStock() {
         const KSM::KS_TRANSFORM* t = Board().GetAddDeck().GetStock().GetBackSprite().GetTransform();
-        ClickAt(t->GetPosition().x - 32.0f, t->GetPosition().y);
+        ClickAt(t->GetPosition().x, t->GetPosition().y);
         Settle();
     }
     void Command(const char* command) { game->OnCommand(command); }
