@@ -237,16 +237,10 @@ void KC_APARTICLE_SYSTEM::UpdateParticles() {
     int32_t i = 0;
     while (i < m_liveCount) {
         KS_PARTICLE& p = m_particles[size_t(i)];
+        // The particles a few slots on, on their way into the cache.
         __builtin_prefetch(&p + 8, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 64, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 128, 1);
-        // Four at a time while none of them dies; the rest one by one.
-        if (i + 4 <= m_liveCount && StepFour(&p, dt)) {
-            if (m_impact)
-                for (int32_t k = 0; k < 4; ++k) m_impact->Apply(m_particles[size_t(i + k)]);
-            i += 4;
-            continue;
-        }
         p.age += dt;
         if (p.age > p.life) {
             // The last live particle takes the slot and is visited next.
@@ -260,122 +254,6 @@ void KC_APARTICLE_SYSTEM::UpdateParticles() {
         ++i;
     }
 }
-
-#if defined(__SSE2__)
-namespace {
-
-// A field of four particles side by side: 16 bytes from `offset` of each,
-// turned so that register k holds the k-th float of all four.
-struct KS_FOUR {
-    __m128 f[4];
-
-    KS_FOUR(const KS_PARTICLE* p, size_t offset) {
-        for (int j = 0; j < 4; ++j) f[j] = _mm_loadu_ps(At(p[j], offset));
-        _MM_TRANSPOSE4_PS(f[0], f[1], f[2], f[3]);
-    }
-    void Store(KS_PARTICLE* p, size_t offset) const {
-        __m128 g[4] = {f[0], f[1], f[2], f[3]};
-        _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
-        for (int j = 0; j < 4; ++j) _mm_storeu_ps(At(p[j], offset), g[j]);
-    }
-    static float* At(const KS_PARTICLE& particle, size_t offset) {
-        return reinterpret_cast<float*>(const_cast<char*>(reinterpret_cast<const char*>(&particle)) + offset);
-    }
-};
-
-__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
-
-}  // namespace
-
-// StepParticle for four particles at once, lane by lane the same sums; false
-// (and nothing changed) when one of them dies this frame or has a frame out
-// of its range.
-bool KC_APARTICLE_SYSTEM::StepFour(KS_PARTICLE* p, float dt) {
-    static_assert(offsetof(KS_PARTICLE, life) == 0 && offsetof(KS_PARTICLE, velocity) == 16 &&
-                      offsetof(KS_PARTICLE, gravity) == 32 && offsetof(KS_PARTICLE, sizeStart) == 48 &&
-                      offsetof(KS_PARTICLE, angle) == 64 && offsetof(KS_PARTICLE, color) == 72 &&
-                      offsetof(KS_PARTICLE, colorStart) == 88 && offsetof(KS_PARTICLE, colorEnd) == 104 &&
-                      offsetof(KS_PARTICLE, frameCount) == 120 && offsetof(KS_PARTICLE, frameTime) == 128 &&
-                      sizeof(KS_PARTICLE) == 136,
-                  "particle layout");
-    const __m128 step = _mm_set1_ps(dt);
-    KS_FOUR g0(p, 0);  // life age position
-    const __m128 age = _mm_add_ps(g0.f[1], step);
-    if (_mm_movemask_ps(_mm_cmpgt_ps(age, g0.f[0]))) return false;
-    KS_FOUR g7(p, 112);  // colour end b a, frame count, frame
-    const __m128i count = _mm_castps_si128(g7.f[2]), frame = _mm_castps_si128(g7.f[3]);
-    const __m128i animated = _mm_cmpgt_epi32(count, _mm_set1_epi32(1));
-    const __m128i outside = _mm_or_si128(_mm_cmplt_epi32(frame, _mm_setzero_si128()),
-                                         _mm_cmpgt_epi32(frame, _mm_sub_epi32(count, _mm_set1_epi32(1))));
-    if (_mm_movemask_epi8(_mm_and_si128(animated, outside))) return false;
-
-    KS_FOUR g1(p, 16);  // velocity, acceleration, tangential acceleration
-    KS_FOUR g2(p, 32);  // gravity, size
-    const KS_FOUR g3(p, 48);  // size start, size end
-    KS_FOUR g4(p, 64);  // angle, spin, colour r g
-    KS_FOUR g5(p, 80);  // colour b a, colour start r g
-    const KS_FOUR g6(p, 96);  // colour start b a, colour end r g
-    // frame time and frame timer: 8 bytes each
-    __m128 t[4];
-    for (int j = 0; j < 4; ++j) t[j] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(KS_FOUR::At(p[j], 128))));
-    const __m128 low = _mm_unpacklo_ps(t[0], t[1]), high = _mm_unpacklo_ps(t[2], t[3]);
-    const __m128 frameTime = _mm_movelh_ps(low, high), timer = _mm_movehl_ps(high, low);
-
-    const __m128 vx = g1.f[0], vy = g1.f[1];
-    const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
-    const __m128 moving = _mm_cmpneq_ps(length, _mm_setzero_ps());
-    const __m128 ux = Select(moving, _mm_div_ps(vx, length), vx);
-    const __m128 uy = Select(moving, _mm_div_ps(vy, length), vy);
-    const __m128 part = _mm_div_ps(age, g0.f[0]);
-    const __m128 acc = g1.f[2], tangential = g1.f[3];
-    const __m128 acrossX = _mm_mul_ps(_mm_xor_ps(uy, _mm_set1_ps(-0.0f)), tangential);
-    const __m128 acrossY = _mm_mul_ps(ux, tangential);
-    g0.f[1] = age;
-    g0.f[2] = _mm_add_ps(g0.f[2], _mm_mul_ps(vx, step));
-    g0.f[3] = _mm_add_ps(g0.f[3], _mm_mul_ps(vy, step));
-    g1.f[0] = _mm_add_ps(vx, _mm_mul_ps(_mm_add_ps(_mm_add_ps(g2.f[0], _mm_mul_ps(ux, acc)), acrossX), step));
-    g1.f[1] = _mm_add_ps(vy, _mm_mul_ps(_mm_add_ps(_mm_add_ps(g2.f[1], _mm_mul_ps(uy, acc)), acrossY), step));
-
-    const __m128 resize = _mm_or_ps(_mm_cmpneq_ps(g3.f[0], g3.f[2]), _mm_cmpneq_ps(g3.f[1], g3.f[3]));
-    g2.f[2] = Select(resize, _mm_add_ps(g3.f[0], _mm_mul_ps(_mm_sub_ps(g3.f[2], g3.f[0]), part)), g2.f[2]);
-    g2.f[3] = Select(resize, _mm_add_ps(g3.f[1], _mm_mul_ps(_mm_sub_ps(g3.f[3], g3.f[1]), part)), g2.f[3]);
-
-    g4.f[0] = _mm_add_ps(g4.f[0], _mm_mul_ps(g4.f[1], step));
-
-    // colour r g b a, start, end
-    const __m128 start[4] = {g5.f[2], g5.f[3], g6.f[0], g6.f[1]};
-    const __m128 end[4] = {g6.f[2], g6.f[3], g7.f[0], g7.f[1]};
-    __m128 recolour = _mm_setzero_ps();
-    for (int c = 0; c < 4; ++c) recolour = _mm_or_ps(recolour, _mm_cmpneq_ps(start[c], end[c]));
-    __m128* colour[4] = {&g4.f[2], &g4.f[3], &g5.f[0], &g5.f[1]};
-    for (int c = 0; c < 4; ++c)
-        *colour[c] = Select(recolour, _mm_add_ps(start[c], _mm_mul_ps(_mm_sub_ps(end[c], start[c]), part)), *colour[c]);
-
-    const __m128 animatedMask = _mm_castsi128_ps(animated);
-    const __m128 ticked = Select(animatedMask, _mm_add_ps(timer, step), timer);
-    const __m128 turn = _mm_and_ps(animatedMask, _mm_cmpgt_ps(ticked, frameTime));
-    const __m128 newTimer = _mm_andnot_ps(turn, ticked);  // 0 where the frame turns
-    __m128i next = _mm_add_epi32(frame, _mm_set1_epi32(1));
-    next = _mm_andnot_si128(_mm_cmpeq_epi32(next, count), next);  // past the last frame: 0
-    const __m128i turnMask = _mm_castps_si128(turn);
-    g7.f[3] = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(turnMask, next), _mm_andnot_si128(turnMask, frame)));
-
-    g0.Store(p, 0);
-    g1.Store(p, 16);
-    g2.Store(p, 32);
-    g4.Store(p, 64);
-    g5.Store(p, 80);
-    g7.Store(p, 112);
-    const __m128 lowOut = _mm_unpacklo_ps(frameTime, newTimer), highOut = _mm_unpackhi_ps(frameTime, newTimer);
-    _mm_storel_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[0], 128)), lowOut);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[1], 128)), lowOut);
-    _mm_storel_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[2], 128)), highOut);
-    _mm_storeh_pi(reinterpret_cast<__m64*>(KS_FOUR::At(p[3], 128)), highOut);
-    return true;
-}
-#else
-bool KC_APARTICLE_SYSTEM::StepFour(KS_PARTICLE*, float) { return false; }
-#endif
 
 void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float dt) {
     // The velocity's direction (a zero velocity stays as it is) and the part

@@ -166,9 +166,6 @@ public:
 protected:
     // One particle's move, turn, resize, recolour and animation over dt.
     static void StepParticle(KS_PARTICLE& particle, float dt);
-    // The ageing and the step for the four particles from `particles`, when
-    // none of them dies; false, with nothing changed, otherwise.
-    static bool StepFour(KS_PARTICLE* particles, float dt);
 
     bool m_loop = false;
     KS_VECTOR2 m_position;

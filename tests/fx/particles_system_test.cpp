@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -469,75 +468,6 @@ TEST(ParticleMotion, SingleFrameParticlesKeepTheirFrame) {
 
 // ---------------------------------------------------------------------------
 // The magnet
-
-namespace {
-
-// A system whose single-particle step is at hand, as the oracle for steps
-// taken several particles at a time.
-class KCSteppedSystem : public KCPlainSystem {
-public:
-    using KC_APARTICLE_SYSTEM::StepParticle;
-};
-
-bool SameBits(const KS_PARTICLE& a, const KS_PARTICLE& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
-TEST(ParticleMotion, AFrameStepsEveryParticleAsItsOwnStepWould) {
-    // Particles of two kinds mixed in one array (still and fixed-size, or
-    // moving, resizing, fading and animating), some dying along the way: each
-    // frame must leave every slot as ageing, the swap removal and the
-    // particle's own step leave it.
-    KCSteppedSystem system;
-    system.SetCountMax(97);
-    KS_PARTICLE_SETTINGS moving;
-    moving.spread = 180.0f;
-    moving.lifeMin = 0.05f;
-    moving.lifeMax = 3.0f;
-    moving.speedMin = 0.0f;
-    moving.speedMax = 50.0f;
-    moving.accelerationMin = -20.0f;
-    moving.accelerationMax = 20.0f;
-    moving.tangentialMin = -2.0f;
-    moving.tangentialMax = 2.0f;
-    moving.gravitationMin = -5.0f;
-    moving.gravitationMax = 30.0f;
-    moving.sizeEnd = KS_VECTOR2(3.0f, 50.0f);
-    moving.sizeRandom = 0.3f;
-    moving.spinMin = -100.0f;
-    moving.spinMax = 100.0f;
-    moving.colorEnd = KS_COLORf(0x00102030u);
-    KS_PARTICLE_SETTINGS still = Still(2.0f);
-    ParticleRandom().SetSeed(3u);
-    for (int i = 0; i < 97; ++i) {
-        const bool kind = (i * 7) % 3 != 0;
-        system.SetFrameCount(kind ? 5 : 1);
-        system.SetFrameRate(kind ? 40 : 1);
-        system.SetSettings(kind ? moving : still);
-        system.Emit();
-    }
-    for (int frame = 0; frame < 120; ++frame) {
-        const float dt = frame % 2 ? 1.0f / 60.0f : 0.021f;
-        std::vector<KS_PARTICLE> expected(system.GetParticles(), system.GetParticles() + system.GetLiveCount());
-        for (size_t i = 0; i < expected.size();) {
-            expected[i].age += dt;
-            if (expected[i].age > expected[i].life) {
-                expected[i] = expected.back();
-                expected.pop_back();
-                continue;
-            }
-            KCSteppedSystem::StepParticle(expected[i], dt);
-            ++i;
-        }
-        gFrameTime = dt;
-        system.UpdateParticles();
-        ASSERT_EQ(system.GetLiveCount(), int(expected.size())) << "frame " << frame;
-        for (size_t i = 0; i < expected.size(); ++i)
-            ASSERT_TRUE(SameBits(Particle(system, int(i)), expected[i])) << "frame " << frame << " slot " << i;
-    }
-    EXPECT_LT(system.GetLiveCount(), 97) << "some died";
-    EXPECT_GT(system.GetLiveCount(), 4) << "enough are left to step several at a time";
-}
 
 TEST(ParticleMagnet, PullsTowardsItsPosition) {
     KC_APARTICLE_IMPACT_MAGNET magnet;
