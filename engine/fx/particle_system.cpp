@@ -232,54 +232,149 @@ void KC_APARTICLE_SYSTEM::Emit() {
     ++m_liveCount;
 }
 
+namespace {
+
+// Particles whose velocity direction and part of life gone are worked out
+// together ahead of their steps: the square roots and divisions of a run then
+// overlap, where one particle's step would otherwise wait for its own.
+constexpr int32_t kStepRun = 64;
+
+struct KS_STEP_QUOTIENTS {
+    alignas(16) float ux[kStepRun];
+    alignas(16) float uy[kStepRun];
+    alignas(16) float t[kStepRun];
+};
+
+// The velocity's direction (a zero velocity stays as it is) and age / life,
+// the age taken one step on.
+inline void QuotientsOf(const KS_PARTICLE& p, float dt, float& ux, float& uy, float& t) {
+    const float vx = p.velocity.x, vy = p.velocity.y;
+    const float length = std::sqrt(vx * vx + vy * vy);
+    ux = vx;
+    uy = vy;
+    if (length != 0.0f) {
+        ux = vx / length;
+        uy = vy / length;
+    }
+    t = (p.age + dt) / p.life;
+}
+
+// The same for `count` particles from `p`, four at a time where they can.
+void Quotients(const KS_PARTICLE* p, int32_t count, float dt, KS_STEP_QUOTIENTS& q) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    static_assert(offsetof(KS_PARTICLE, life) == 0 && offsetof(KS_PARTICLE, age) == 4 &&
+                      offsetof(KS_PARTICLE, velocity) == 16,
+                  "particle layout");
+    const __m128 step = _mm_set1_ps(dt);
+    const auto pairs = [](const KS_PARTICLE* four, size_t offset, __m128& first, __m128& second) {
+        const auto at = [&](int j) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(four + j) + offset)));
+        };
+        const __m128 low = _mm_movelh_ps(at(0), at(1)), high = _mm_movelh_ps(at(2), at(3));
+        first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    for (; k + 4 <= count; k += 4) {
+        __m128 vx, vy, life, age;
+        pairs(p + k, offsetof(KS_PARTICLE, velocity), vx, vy);
+        pairs(p + k, offsetof(KS_PARTICLE, life), life, age);
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+        const __m128 moving = _mm_cmpneq_ps(length, _mm_setzero_ps());
+        const __m128 ux = _mm_div_ps(vx, length), uy = _mm_div_ps(vy, length);
+        _mm_store_ps(q.ux + k, _mm_or_ps(_mm_and_ps(moving, ux), _mm_andnot_ps(moving, vx)));
+        _mm_store_ps(q.uy + k, _mm_or_ps(_mm_and_ps(moving, uy), _mm_andnot_ps(moving, vy)));
+        _mm_store_ps(q.t + k, _mm_div_ps(_mm_add_ps(age, step), life));
+    }
+#endif
+    for (; k < count; ++k) QuotientsOf(p[k], dt, q.ux[k], q.uy[k], q.t[k]);
+}
+
+}  // namespace
+
 void KC_APARTICLE_SYSTEM::UpdateParticles() {
     const float dt = gFrameTime;
+    KS_STEP_QUOTIENTS q;
     int32_t i = 0;
     while (i < m_liveCount) {
-        KS_PARTICLE& p = m_particles[size_t(i)];
-        // The particles a few slots on, on their way into the cache.
-        __builtin_prefetch(&p + 8, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 64, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 128, 1);
-        p.age += dt;
-        if (p.age > p.life) {
-            // The last live particle takes the slot and is visited next.
-            const int32_t last = m_liveCount - 1;
-            if (i != last) p = m_particles[size_t(last)];
-            --m_liveCount;
-            continue;
+        // A run's quotients first, then its steps. A particle moved into a
+        // dead one's slot has none yet and gets its own.
+        const int32_t begin = i;
+        const int32_t end = std::min(m_liveCount, begin + kStepRun);
+        Quotients(&m_particles[size_t(begin)], end - begin, dt, q);
+        bool moved = false;
+        while (i < end && i < m_liveCount) {
+            KS_PARTICLE& p = m_particles[size_t(i)];
+            float ux, uy, t;
+            if (moved) {
+                QuotientsOf(p, dt, ux, uy, t);
+            } else {
+                ux = q.ux[i - begin];
+                uy = q.uy[i - begin];
+                t = q.t[i - begin];
+            }
+            p.age += dt;
+            if (p.age > p.life) {
+                // The last live particle takes the slot and is visited next.
+                const int32_t last = m_liveCount - 1;
+                if (i != last) p = m_particles[size_t(last)];
+                --m_liveCount;
+                moved = true;
+                continue;
+            }
+            StepParticle(p, ux, uy, t, dt);
+            // The magnet sees the particle as its step left it.
+            if (m_impact) m_impact->Apply(p);
+            moved = false;
+            ++i;
         }
-        StepParticle(p, dt);
-        if (m_impact) m_impact->Apply(p);
-        ++i;
     }
 }
 
-void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float dt) {
-    // The velocity's direction (a zero velocity stays as it is) and the part
-    // of the life gone, with one division for the three quotients.
-    KS_VECTOR2 unit = p.velocity;
-    float t;
-    const float length = std::sqrt(unit.x * unit.x + unit.y * unit.y);
+void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float ux, float uy, float t, float dt) {
 #if defined(__SSE2__)
-    const __m128 quotients =
-        _mm_div_ps(_mm_setr_ps(unit.x, unit.y, p.age, 0.0f), _mm_setr_ps(length, length, p.life, 1.0f));
-    float q[4];
-    _mm_storeu_ps(q, quotients);
-    if (length != 0.0f) unit = KS_VECTOR2(q[0], q[1]);
-    t = q[2];
+    static_assert(offsetof(KS_PARTICLE, position) == 8 && offsetof(KS_PARTICLE, velocity) == 16 &&
+                      offsetof(KS_PARTICLE, acceleration) == 24 && offsetof(KS_PARTICLE, gravity) == 32 &&
+                      offsetof(KS_PARTICLE, size) == 40 && offsetof(KS_PARTICLE, sizeStart) == 48 &&
+                      offsetof(KS_PARTICLE, sizeEnd) == 56 && offsetof(KS_PARTICLE, color) == 72 &&
+                      offsetof(KS_PARTICLE, colorStart) == 88 && offsetof(KS_PARTICLE, colorEnd) == 104,
+                  "particle layout");
+    const auto low = [](const void* at) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i*>(at)));
+    };
+    const __m128 step = _mm_set1_ps(dt);
+    const __m128 part = _mm_set1_ps(t);
+    // Position and velocity side by side, moved by the velocity and by
+    // gravity + along + across, each times dt.
+    const __m128 motion = _mm_loadu_ps(&p.position.x);
+    const __m128 unit = _mm_setr_ps(ux, uy, 0.0f, 0.0f);
+    const __m128 pushes = low(&p.acceleration);  // along, across
+    const __m128 along = _mm_mul_ps(unit, _mm_shuffle_ps(pushes, pushes, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m128 across = _mm_mul_ps(_mm_setr_ps(-uy, ux, 0.0f, 0.0f), _mm_shuffle_ps(pushes, pushes, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 pull = _mm_add_ps(_mm_add_ps(low(&p.gravity), along), across);
+    const __m128 change = _mm_movelh_ps(_mm_movehl_ps(motion, motion), pull);  // velocity, pull
+    _mm_storeu_ps(&p.position.x, _mm_add_ps(motion, _mm_mul_ps(change, step)));
+
+    const __m128 sizes = _mm_loadu_ps(&p.sizeStart.x);  // start, end
+    const __m128 sizeEnd = _mm_movehl_ps(sizes, sizes);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(sizes, sizeEnd)) & 3)
+        _mm_storel_pi(reinterpret_cast<__m64*>(&p.size.x),
+                      _mm_add_ps(sizes, _mm_mul_ps(_mm_sub_ps(sizeEnd, sizes), part)));
+    p.angle += p.spin * dt;
+    const __m128 colorStart = _mm_loadu_ps(&p.colorStart.r), colorEnd = _mm_loadu_ps(&p.colorEnd.r);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(colorStart, colorEnd)))
+        _mm_storeu_ps(&p.color.r, _mm_add_ps(colorStart, _mm_mul_ps(_mm_sub_ps(colorEnd, colorStart), part)));
 #else
-    if (length != 0.0f) unit = KS_VECTOR2(unit.x / length, unit.y / length);
-    t = p.age / p.life;
-#endif
+    const KS_VECTOR2 unit(ux, uy);
     const KS_VECTOR2 along = unit * p.acceleration;
     const KS_VECTOR2 across = KS_VECTOR2(-unit.y, unit.x) * p.tangentialAcceleration;
     p.position += p.velocity * dt;
     p.velocity += (p.gravity + along + across) * dt;
-
     if (p.sizeStart != p.sizeEnd) p.size = p.sizeStart + (p.sizeEnd - p.sizeStart) * t;
     p.angle += p.spin * dt;
     if (p.colorStart != p.colorEnd) p.color = p.colorStart + (p.colorEnd - p.colorStart) * t;
+#endif
     if (p.frameCount > 1) {
         p.frameTimer += dt;
         if (p.frameTimer > p.frameTime) {
