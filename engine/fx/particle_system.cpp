@@ -19,6 +19,7 @@
 #include "engine/render/bitmap_font.h"
 #include "engine/render/quad.h"
 #include "engine/render/render.h"
+#include "engine/render/sincos.h"
 
 namespace KSM {
 
@@ -29,6 +30,22 @@ namespace {
 constexpr int32_t kMaxParticles = 100000;
 
 float RandomBetween(float low, float high) { return ParticleRandom().GetFloat(low, high); }
+
+#if defined(__SSE2__)
+// One pair of floats (at `offset` in each record) of four particles side by
+// side: `first` gets their first floats, `second` their second ones. The
+// particles are p, p + stride, p + 2 stride and p + 3 stride.
+inline void PairsOf(const KS_PARTICLE* p, ptrdiff_t stride, size_t offset, __m128& first, __m128& second) {
+    const auto at = [&](ptrdiff_t j) {
+        return _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(p + j * stride) + offset)));
+    };
+    const __m128 low = _mm_movelh_ps(at(0), at(1)), high = _mm_movelh_ps(at(2), at(3));
+    first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+#endif
 
 // 1 / value, where a zero rate means "never again" rather than a division by zero.
 float Reciprocal(float value) {
@@ -267,19 +284,10 @@ void Quotients(const KS_PARTICLE* p, int32_t count, float dt, KS_STEP_QUOTIENTS&
                       offsetof(KS_PARTICLE, velocity) == 16,
                   "particle layout");
     const __m128 step = _mm_set1_ps(dt);
-    const auto pairs = [](const KS_PARTICLE* four, size_t offset, __m128& first, __m128& second) {
-        const auto at = [&](int j) {
-            return _mm_castsi128_ps(_mm_loadl_epi64(
-                reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(four + j) + offset)));
-        };
-        const __m128 low = _mm_movelh_ps(at(0), at(1)), high = _mm_movelh_ps(at(2), at(3));
-        first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-    };
     for (; k + 4 <= count; k += 4) {
         __m128 vx, vy, life, age;
-        pairs(p + k, offsetof(KS_PARTICLE, velocity), vx, vy);
-        pairs(p + k, offsetof(KS_PARTICLE, life), life, age);
+        PairsOf(p + k, 1, offsetof(KS_PARTICLE, velocity), vx, vy);
+        PairsOf(p + k, 1, offsetof(KS_PARTICLE, life), life, age);
         const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
         const __m128 moving = _mm_cmpneq_ps(length, _mm_setzero_ps());
         const __m128 ux = _mm_div_ps(vx, length), uy = _mm_div_ps(vy, length);
@@ -456,6 +464,7 @@ public:
         m_nx = _mm_setr_ps(q[0].nx, q[1].nx, q[2].nx, q[3].nx);
         for (int k = 0; k < 4; ++k) {
             m_rest[k] = _mm_setr_ps(q[k].ny, q[k].nz, 0.0f, q[k].u);  // the colour goes in lane 2
+            m_zn[k] = _mm_setr_ps(q[k].z * m_sz, q[k].nx, 0.0f, 0.0f);
             m_v[k] = q[k].v;
         }
 #else
@@ -510,12 +519,80 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
+    // Four particles at once, `last` and the three slots before it in that
+    // order, turned by c[3], c[2], c[1], c[0] and s[...] likewise: lane by
+    // lane the sums of Write.
+    void WriteFour(const KS_PARTICLE* last, const float* c4, const float* s4, KS_VERTEX* out) const {
+        const auto reversed = [](const float* f) {
+            const __m128 x = _mm_loadu_ps(f);
+            return _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+        };
+        const __m128 c = reversed(c4), s = reversed(s4);
+        __m128 x, y, w, h;
+        PairsOf(last, -1, offsetof(KS_PARTICLE, position), x, y);
+        PairsOf(last, -1, offsetof(KS_PARTICLE, size), w, h);
+        const KS_VERTEX* q = m_quad.vertices;
+        const __m128 x0 = _mm_set1_ps(q[0].x), y0 = _mm_set1_ps(q[0].y);
+        const __m128 sx = _mm_set1_ps(m_sx), sy = _mm_set1_ps(m_sy);
+        const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+        const __m128 x1 = _mm_add_ps(x0, w), y2 = _mm_add_ps(y0, h);
+        const __m128 px = _mm_mul_ps(_mm_xor_ps(_mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(x1, x0)), zero), sign), sx);
+        const __m128 py = _mm_mul_ps(_mm_xor_ps(_mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y2, y0)), zero), sign), sy);
+        const __m128 ns = _mm_xor_ps(s, sign);
+        const __m128 m00 = _mm_mul_ps(sx, c), m01 = _mm_mul_ps(sx, s), m10 = _mm_mul_ps(sy, ns),
+                     m11 = _mm_mul_ps(sy, c);
+        const __m128 m30 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, c), _mm_mul_ps(py, ns)), x);
+        const __m128 m31 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, s), _mm_mul_ps(py, c)), y);
+        // Corner k at (x0 or x1, y0 or y2) of each particle.
+        const __m128 ax0 = _mm_mul_ps(x0, m00), ax1 = _mm_mul_ps(x1, m00);
+        const __m128 by0 = _mm_mul_ps(y0, m10), by2 = _mm_mul_ps(y2, m10);
+        const __m128 cx0 = _mm_mul_ps(x0, m01), cx1 = _mm_mul_ps(x1, m01);
+        const __m128 dy0 = _mm_mul_ps(y0, m11), dy2 = _mm_mul_ps(y2, m11);
+        const __m128 xs[4] = {_mm_add_ps(_mm_add_ps(ax0, by0), m30), _mm_add_ps(_mm_add_ps(ax1, by0), m30),
+                              _mm_add_ps(_mm_add_ps(ax1, by2), m30), _mm_add_ps(_mm_add_ps(ax0, by2), m30)};
+        const __m128 ys[4] = {_mm_add_ps(_mm_add_ps(cx0, dy0), m31), _mm_add_ps(_mm_add_ps(cx1, dy0), m31),
+                              _mm_add_ps(_mm_add_ps(cx1, dy2), m31), _mm_add_ps(_mm_add_ps(cx0, dy2), m31)};
+        // Each particle's colour in lane 2, where the vertex's tail has it.
+        __m128 tints[4];
+        for (int j = 0; j < 4; ++j)
+            tints[j] = _mm_and_ps(_mm_castsi128_ps(_mm_shuffle_epi32(ColorBytes(last[-j].color), 0)),
+                                  _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0)));
+        for (int k = 0; k < 4; ++k) {
+            const __m128 low = _mm_unpacklo_ps(xs[k], ys[k]), high = _mm_unpackhi_ps(xs[k], ys[k]);
+            const __m128 heads[4] = {_mm_movelh_ps(low, m_zn[k]), _mm_shuffle_ps(low, m_zn[k], _MM_SHUFFLE(1, 0, 3, 2)),
+                                     _mm_movelh_ps(high, m_zn[k]),
+                                     _mm_shuffle_ps(high, m_zn[k], _MM_SHUFFLE(1, 0, 3, 2))};
+            for (int j = 0; j < 4; ++j) {
+                float* o = &out[4 * j + k].x;
+                _mm_storeu_ps(o, heads[j]);
+                _mm_storeu_ps(o + 4, _mm_or_ps(m_rest[k], tints[j]));  // ny nz colour u
+                o[8] = m_v[k];
+            }
+        }
+    }
+#endif
+
 private:
+#if defined(__SSE2__)
+    // The colour's bytes as ToU32 has them, in the lowest lane.
+    static __m128i ColorBytes(const KS_COLORf& color) {
+        __m128 x = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(_mm_loadu_ps(&color.r), _mm_loadu_ps(&color.r),
+                                                        _MM_SHUFFLE(3, 0, 1, 2)),
+                                         _mm_set1_ps(255.0f)),
+                              _mm_set1_ps(0.5f));
+        x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        const __m128i bytes = _mm_cvttps_epi32(x);
+        return _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+    }
+#endif
+
     const KS_QUAD& m_quad;
     float m_sx, m_sy, m_sz;
 #if defined(__SSE2__)
     __m128 m_x0, m_y0, m_z, m_nx;
     __m128 m_rest[4];
+    __m128 m_zn[4];  // z and nx of each corner in the low lanes
     float m_v[4];
 #endif
 };
@@ -538,25 +615,43 @@ void KC_APARTICLE_SYSTEM_S::DrawInPlane(const KS_TRANSFORM& transform) {
     float cosines[kRun], sines[kRun];
     for (int32_t end = m_liveCount; end > 0; end -= kRun) {
         const int32_t begin = end > kRun ? end - kRun : 0;
-        for (int32_t i = begin; i < end; ++i) {
-            // The run's particles on their way into the cache for the quads.
-            const char* next = reinterpret_cast<const char*>(&m_particles[size_t(i)]);
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-            const float angle = m_particles[size_t(i)].angle;
-            cosines[i - begin] = angle != 0.0f ? std::cos(angle) : 1.0f;
-            sines[i - begin] = angle != 0.0f ? std::sin(angle) : 0.0f;
+        int32_t i = begin;
+#if defined(__SSE2__)
+        for (; i + 4 <= end; i += 4) {
+            const KS_PARTICLE* p = &m_particles[size_t(i)];
+            const __m128 angles = _mm_setr_ps(p[0].angle, p[1].angle, p[2].angle, p[3].angle);
+            __m128 s, c;
+            if (!SinCosFour(angles, s, c)) break;
+            _mm_storeu_ps(sines + (i - begin), s);
+            _mm_storeu_ps(cosines + (i - begin), c);
         }
+#endif
+        for (; i < end; ++i) SinCos(m_particles[size_t(i)].angle, sines[i - begin], cosines[i - begin]);
         // Last slot first; each call hands out room for as many quads as the
         // batch still holds.
         for (int32_t i = end - 1; i >= begin;) {
             int granted = 0;
             KS_VERTEX* out = gRender->AppendMeshes(quad.texture, &quad.state, 4, indices, indexCount, i - begin + 1,
                                                    &granted);
-            for (int32_t n = 0; n < granted; ++n, --i) {
+            const bool cutting = m_columns > 0 && m_rows > 0;
+            for (int32_t n = 0; n < granted;) {
+#if defined(__SSE2__)
+                // Four at a time where their cell is the one cut.
+                const KS_PARTICLE* last = &m_particles[size_t(i)];
+                if (out && n + 4 <= granted &&
+                    (!cutting || (last[0].frame == m_cell && last[-1].frame == m_cell &&
+                                  last[-2].frame == m_cell && last[-3].frame == m_cell))) {
+                    writer.WriteFour(last, cosines + (i - 3 - begin), sines + (i - 3 - begin), out + 4 * n);
+                    n += 4;
+                    i -= 4;
+                    continue;
+                }
+#endif
                 const KS_PARTICLE& p = m_particles[size_t(i)];
                 if (CutCell(p)) writer.Refresh();
                 if (out) writer.Write(p, cosines[i - begin], sines[i - begin], out + 4 * n);
+                ++n;
+                --i;
             }
         }
     }
