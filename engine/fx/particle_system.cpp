@@ -299,48 +299,9 @@ void Quotients(const KS_PARTICLE* p, int32_t count, float dt, KS_STEP_QUOTIENTS&
     for (; k < count; ++k) QuotientsOf(p[k], dt, q.ux[k], q.uy[k], q.t[k]);
 }
 
-}  // namespace
-
-void KC_APARTICLE_SYSTEM::UpdateParticles() {
-    const float dt = gFrameTime;
-    KS_STEP_QUOTIENTS q;
-    int32_t i = 0;
-    while (i < m_liveCount) {
-        // A run's quotients first, then its steps. A particle moved into a
-        // dead one's slot has none yet and gets its own.
-        const int32_t begin = i;
-        const int32_t end = std::min(m_liveCount, begin + kStepRun);
-        Quotients(&m_particles[size_t(begin)], end - begin, dt, q);
-        bool moved = false;
-        while (i < end && i < m_liveCount) {
-            KS_PARTICLE& p = m_particles[size_t(i)];
-            float ux, uy, t;
-            if (moved) {
-                QuotientsOf(p, dt, ux, uy, t);
-            } else {
-                ux = q.ux[i - begin];
-                uy = q.uy[i - begin];
-                t = q.t[i - begin];
-            }
-            p.age += dt;
-            if (p.age > p.life) {
-                // The last live particle takes the slot and is visited next.
-                const int32_t last = m_liveCount - 1;
-                if (i != last) p = m_particles[size_t(last)];
-                --m_liveCount;
-                moved = true;
-                continue;
-            }
-            StepParticle(p, ux, uy, t, dt);
-            // The magnet sees the particle as its step left it.
-            if (m_impact) m_impact->Apply(p);
-            moved = false;
-            ++i;
-        }
-    }
-}
-
-void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float ux, float uy, float t, float dt) {
+// One particle's move, turn, resize, recolour and animation over dt, aged
+// already, with its velocity's direction (ux, uy) and its age / life.
+inline void StepParticle(KS_PARTICLE& p, float ux, float uy, float t, float dt) {
 #if defined(__SSE2__)
     static_assert(offsetof(KS_PARTICLE, position) == 8 && offsetof(KS_PARTICLE, velocity) == 16 &&
                       offsetof(KS_PARTICLE, acceleration) == 24 && offsetof(KS_PARTICLE, gravity) == 32 &&
@@ -392,6 +353,47 @@ void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float ux, float uy, float
         }
     }
 }
+}  // namespace
+
+void KC_APARTICLE_SYSTEM::UpdateParticles() {
+    const float dt = gFrameTime;
+    KS_PARTICLE* const particles = m_particles.get();
+    KC_APARTICLE_IMPACT* const impact = m_impact;
+    int32_t live = m_liveCount;
+    KS_STEP_QUOTIENTS q;
+    int32_t i = 0;
+    while (i < live) {
+        // A run's quotients first, then its steps.
+        const int32_t begin = i;
+        int32_t end = std::min(live, begin + kStepRun);
+        Quotients(particles + begin, end - begin, dt, q);
+        for (; i < end; ++i) {
+            KS_PARTICLE& p = particles[i];
+            float ux = q.ux[i - begin], uy = q.uy[i - begin], t = q.t[i - begin];
+            p.age += dt;
+            if (p.age > p.life) {
+                // The last live particle takes the slot and is visited next,
+                // with quotients of its own, until one lives on.
+                bool taken = false;
+                while (!taken) {
+                    const int32_t last = live - 1;
+                    if (i != last) p = particles[last];
+                    m_liveCount = --live;
+                    if (i >= live) break;
+                    QuotientsOf(p, dt, ux, uy, t);
+                    p.age += dt;
+                    taken = !(p.age > p.life);
+                }
+                if (!taken) break;
+                end = std::min(end, live);
+            }
+            StepParticle(p, ux, uy, t, dt);
+            // The magnet sees the particle as its step left it.
+            if (impact) impact->Apply(p);
+        }
+    }
+}
+
 
 // --- drawing variants ------------------------------------------------------
 

@@ -164,10 +164,6 @@ public:
     const KS_PARTICLE* GetParticles() const { return m_particles.get(); }
 
 protected:
-    // One particle's move, turn, resize, recolour and animation over dt,
-    // aged already, with its velocity's direction (ux, uy) and its age / life.
-    static void StepParticle(KS_PARTICLE& particle, float ux, float uy, float t, float dt);
-
     bool m_loop = false;
     KS_VECTOR2 m_position;
     float m_duration = 0.0f;
