@@ -19,6 +19,7 @@
 #include "engine/render/bitmap_font.h"
 #include "engine/render/quad.h"
 #include "engine/render/render.h"
+#include "engine/render/sincos.h"
 
 namespace KSM {
 
@@ -29,6 +30,22 @@ namespace {
 constexpr int32_t kMaxParticles = 100000;
 
 float RandomBetween(float low, float high) { return ParticleRandom().GetFloat(low, high); }
+
+#if defined(__SSE2__)
+// One pair of floats (at `offset` in each record) of four particles side by
+// side: `first` gets their first floats, `second` their second ones. The
+// particles are p, p + stride, p + 2 stride and p + 3 stride.
+inline void PairsOf(const KS_PARTICLE* p, ptrdiff_t stride, size_t offset, __m128& first, __m128& second) {
+    const auto at = [&](ptrdiff_t j) {
+        return _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(p + j * stride) + offset)));
+    };
+    const __m128 low = _mm_movelh_ps(at(0), at(1)), high = _mm_movelh_ps(at(2), at(3));
+    first = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    second = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+#endif
 
 // 1 / value, where a zero rate means "never again" rather than a division by zero.
 float Reciprocal(float value) {
@@ -232,54 +249,101 @@ void KC_APARTICLE_SYSTEM::Emit() {
     ++m_liveCount;
 }
 
-void KC_APARTICLE_SYSTEM::UpdateParticles() {
-    const float dt = gFrameTime;
-    int32_t i = 0;
-    while (i < m_liveCount) {
-        KS_PARTICLE& p = m_particles[size_t(i)];
-        // The particles a few slots on, on their way into the cache.
-        __builtin_prefetch(&p + 8, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 64, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&p + 8) + 128, 1);
-        p.age += dt;
-        if (p.age > p.life) {
-            // The last live particle takes the slot and is visited next.
-            const int32_t last = m_liveCount - 1;
-            if (i != last) p = m_particles[size_t(last)];
-            --m_liveCount;
-            continue;
-        }
-        StepParticle(p, dt);
-        if (m_impact) m_impact->Apply(p);
-        ++i;
+namespace {
+
+// Particles whose velocity direction and part of life gone are worked out
+// together ahead of their steps: the square roots and divisions of a run then
+// overlap, where one particle's step would otherwise wait for its own.
+constexpr int32_t kStepRun = 64;
+
+struct KS_STEP_QUOTIENTS {
+    alignas(16) float ux[kStepRun];
+    alignas(16) float uy[kStepRun];
+    alignas(16) float t[kStepRun];
+};
+
+// The velocity's direction (a zero velocity stays as it is) and age / life,
+// the age taken one step on.
+inline void QuotientsOf(const KS_PARTICLE& p, float dt, float& ux, float& uy, float& t) {
+    const float vx = p.velocity.x, vy = p.velocity.y;
+    const float length = std::sqrt(vx * vx + vy * vy);
+    ux = vx;
+    uy = vy;
+    if (length != 0.0f) {
+        ux = vx / length;
+        uy = vy / length;
     }
+    t = (p.age + dt) / p.life;
 }
 
-void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float dt) {
-    // The velocity's direction (a zero velocity stays as it is) and the part
-    // of the life gone, with one division for the three quotients.
-    KS_VECTOR2 unit = p.velocity;
-    float t;
-    const float length = std::sqrt(unit.x * unit.x + unit.y * unit.y);
+// The same for `count` particles from `p`, four at a time where they can.
+void Quotients(const KS_PARTICLE* p, int32_t count, float dt, KS_STEP_QUOTIENTS& q) {
+    int32_t k = 0;
 #if defined(__SSE2__)
-    const __m128 quotients =
-        _mm_div_ps(_mm_setr_ps(unit.x, unit.y, p.age, 0.0f), _mm_setr_ps(length, length, p.life, 1.0f));
-    float q[4];
-    _mm_storeu_ps(q, quotients);
-    if (length != 0.0f) unit = KS_VECTOR2(q[0], q[1]);
-    t = q[2];
-#else
-    if (length != 0.0f) unit = KS_VECTOR2(unit.x / length, unit.y / length);
-    t = p.age / p.life;
+    static_assert(offsetof(KS_PARTICLE, life) == 0 && offsetof(KS_PARTICLE, age) == 4 &&
+                      offsetof(KS_PARTICLE, velocity) == 16,
+                  "particle layout");
+    const __m128 step = _mm_set1_ps(dt);
+    for (; k + 4 <= count; k += 4) {
+        __m128 vx, vy, life, age;
+        PairsOf(p + k, 1, offsetof(KS_PARTICLE, velocity), vx, vy);
+        PairsOf(p + k, 1, offsetof(KS_PARTICLE, life), life, age);
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)));
+        const __m128 moving = _mm_cmpneq_ps(length, _mm_setzero_ps());
+        const __m128 ux = _mm_div_ps(vx, length), uy = _mm_div_ps(vy, length);
+        _mm_store_ps(q.ux + k, _mm_or_ps(_mm_and_ps(moving, ux), _mm_andnot_ps(moving, vx)));
+        _mm_store_ps(q.uy + k, _mm_or_ps(_mm_and_ps(moving, uy), _mm_andnot_ps(moving, vy)));
+        _mm_store_ps(q.t + k, _mm_div_ps(_mm_add_ps(age, step), life));
+    }
 #endif
+    for (; k < count; ++k) QuotientsOf(p[k], dt, q.ux[k], q.uy[k], q.t[k]);
+}
+
+// One particle's move, turn, resize, recolour and animation over dt, aged
+// already, with its velocity's direction (ux, uy) and its age / life.
+inline void StepParticle(KS_PARTICLE& p, float ux, float uy, float t, float dt) {
+#if defined(__SSE2__)
+    static_assert(offsetof(KS_PARTICLE, position) == 8 && offsetof(KS_PARTICLE, velocity) == 16 &&
+                      offsetof(KS_PARTICLE, acceleration) == 24 && offsetof(KS_PARTICLE, gravity) == 32 &&
+                      offsetof(KS_PARTICLE, size) == 40 && offsetof(KS_PARTICLE, sizeStart) == 48 &&
+                      offsetof(KS_PARTICLE, sizeEnd) == 56 && offsetof(KS_PARTICLE, color) == 72 &&
+                      offsetof(KS_PARTICLE, colorStart) == 88 && offsetof(KS_PARTICLE, colorEnd) == 104,
+                  "particle layout");
+    const auto low = [](const void* at) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(static_cast<const __m128i*>(at)));
+    };
+    const __m128 step = _mm_set1_ps(dt);
+    const __m128 part = _mm_set1_ps(t);
+    // Position and velocity side by side, moved by the velocity and by
+    // gravity + along + across, each times dt.
+    const __m128 motion = _mm_loadu_ps(&p.position.x);
+    const __m128 unit = _mm_setr_ps(ux, uy, 0.0f, 0.0f);
+    const __m128 pushes = low(&p.acceleration);  // along, across
+    const __m128 along = _mm_mul_ps(unit, _mm_shuffle_ps(pushes, pushes, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m128 across = _mm_mul_ps(_mm_setr_ps(-uy, ux, 0.0f, 0.0f), _mm_shuffle_ps(pushes, pushes, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 pull = _mm_add_ps(_mm_add_ps(low(&p.gravity), along), across);
+    const __m128 change = _mm_movelh_ps(_mm_movehl_ps(motion, motion), pull);  // velocity, pull
+    _mm_storeu_ps(&p.position.x, _mm_add_ps(motion, _mm_mul_ps(change, step)));
+
+    const __m128 sizes = _mm_loadu_ps(&p.sizeStart.x);  // start, end
+    const __m128 sizeEnd = _mm_movehl_ps(sizes, sizes);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(sizes, sizeEnd)) & 3)
+        _mm_storel_pi(reinterpret_cast<__m64*>(&p.size.x),
+                      _mm_add_ps(sizes, _mm_mul_ps(_mm_sub_ps(sizeEnd, sizes), part)));
+    p.angle += p.spin * dt;
+    const __m128 colorStart = _mm_loadu_ps(&p.colorStart.r), colorEnd = _mm_loadu_ps(&p.colorEnd.r);
+    if (_mm_movemask_ps(_mm_cmpneq_ps(colorStart, colorEnd)))
+        _mm_storeu_ps(&p.color.r, _mm_add_ps(colorStart, _mm_mul_ps(_mm_sub_ps(colorEnd, colorStart), part)));
+#else
+    const KS_VECTOR2 unit(ux, uy);
     const KS_VECTOR2 along = unit * p.acceleration;
     const KS_VECTOR2 across = KS_VECTOR2(-unit.y, unit.x) * p.tangentialAcceleration;
     p.position += p.velocity * dt;
     p.velocity += (p.gravity + along + across) * dt;
-
     if (p.sizeStart != p.sizeEnd) p.size = p.sizeStart + (p.sizeEnd - p.sizeStart) * t;
     p.angle += p.spin * dt;
     if (p.colorStart != p.colorEnd) p.color = p.colorStart + (p.colorEnd - p.colorStart) * t;
+#endif
     if (p.frameCount > 1) {
         p.frameTimer += dt;
         if (p.frameTimer > p.frameTime) {
@@ -289,6 +353,47 @@ void KC_APARTICLE_SYSTEM::StepParticle(KS_PARTICLE& p, float dt) {
         }
     }
 }
+}  // namespace
+
+void KC_APARTICLE_SYSTEM::UpdateParticles() {
+    const float dt = gFrameTime;
+    KS_PARTICLE* const particles = m_particles.get();
+    KC_APARTICLE_IMPACT* const impact = m_impact;
+    int32_t live = m_liveCount;
+    KS_STEP_QUOTIENTS q;
+    int32_t i = 0;
+    while (i < live) {
+        // A run's quotients first, then its steps.
+        const int32_t begin = i;
+        int32_t end = std::min(live, begin + kStepRun);
+        Quotients(particles + begin, end - begin, dt, q);
+        for (; i < end; ++i) {
+            KS_PARTICLE& p = particles[i];
+            float ux = q.ux[i - begin], uy = q.uy[i - begin], t = q.t[i - begin];
+            p.age += dt;
+            if (p.age > p.life) {
+                // The last live particle takes the slot and is visited next,
+                // with quotients of its own, until one lives on.
+                bool taken = false;
+                while (!taken) {
+                    const int32_t last = live - 1;
+                    if (i != last) p = particles[last];
+                    m_liveCount = --live;
+                    if (i >= live) break;
+                    QuotientsOf(p, dt, ux, uy, t);
+                    p.age += dt;
+                    taken = !(p.age > p.life);
+                }
+                if (!taken) break;
+                end = std::min(end, live);
+            }
+            StepParticle(p, ux, uy, t, dt);
+            // The magnet sees the particle as its step left it.
+            if (impact) impact->Apply(p);
+        }
+    }
+}
+
 
 // --- drawing variants ------------------------------------------------------
 
@@ -361,6 +466,7 @@ public:
         m_nx = _mm_setr_ps(q[0].nx, q[1].nx, q[2].nx, q[3].nx);
         for (int k = 0; k < 4; ++k) {
             m_rest[k] = _mm_setr_ps(q[k].ny, q[k].nz, 0.0f, q[k].u);  // the colour goes in lane 2
+            m_zn[k] = _mm_setr_ps(q[k].z * m_sz, q[k].nx, 0.0f, 0.0f);
             m_v[k] = q[k].v;
         }
 #else
@@ -415,12 +521,80 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
+    // Four particles at once, `last` and the three slots before it in that
+    // order, turned by c[3], c[2], c[1], c[0] and s[...] likewise: lane by
+    // lane the sums of Write.
+    void WriteFour(const KS_PARTICLE* last, const float* c4, const float* s4, KS_VERTEX* out) const {
+        const auto reversed = [](const float* f) {
+            const __m128 x = _mm_loadu_ps(f);
+            return _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+        };
+        const __m128 c = reversed(c4), s = reversed(s4);
+        __m128 x, y, w, h;
+        PairsOf(last, -1, offsetof(KS_PARTICLE, position), x, y);
+        PairsOf(last, -1, offsetof(KS_PARTICLE, size), w, h);
+        const KS_VERTEX* q = m_quad.vertices;
+        const __m128 x0 = _mm_set1_ps(q[0].x), y0 = _mm_set1_ps(q[0].y);
+        const __m128 sx = _mm_set1_ps(m_sx), sy = _mm_set1_ps(m_sy);
+        const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+        const __m128 x1 = _mm_add_ps(x0, w), y2 = _mm_add_ps(y0, h);
+        const __m128 px = _mm_mul_ps(_mm_xor_ps(_mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(x1, x0)), zero), sign), sx);
+        const __m128 py = _mm_mul_ps(_mm_xor_ps(_mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y2, y0)), zero), sign), sy);
+        const __m128 ns = _mm_xor_ps(s, sign);
+        const __m128 m00 = _mm_mul_ps(sx, c), m01 = _mm_mul_ps(sx, s), m10 = _mm_mul_ps(sy, ns),
+                     m11 = _mm_mul_ps(sy, c);
+        const __m128 m30 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, c), _mm_mul_ps(py, ns)), x);
+        const __m128 m31 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, s), _mm_mul_ps(py, c)), y);
+        // Corner k at (x0 or x1, y0 or y2) of each particle.
+        const __m128 ax0 = _mm_mul_ps(x0, m00), ax1 = _mm_mul_ps(x1, m00);
+        const __m128 by0 = _mm_mul_ps(y0, m10), by2 = _mm_mul_ps(y2, m10);
+        const __m128 cx0 = _mm_mul_ps(x0, m01), cx1 = _mm_mul_ps(x1, m01);
+        const __m128 dy0 = _mm_mul_ps(y0, m11), dy2 = _mm_mul_ps(y2, m11);
+        const __m128 xs[4] = {_mm_add_ps(_mm_add_ps(ax0, by0), m30), _mm_add_ps(_mm_add_ps(ax1, by0), m30),
+                              _mm_add_ps(_mm_add_ps(ax1, by2), m30), _mm_add_ps(_mm_add_ps(ax0, by2), m30)};
+        const __m128 ys[4] = {_mm_add_ps(_mm_add_ps(cx0, dy0), m31), _mm_add_ps(_mm_add_ps(cx1, dy0), m31),
+                              _mm_add_ps(_mm_add_ps(cx1, dy2), m31), _mm_add_ps(_mm_add_ps(cx0, dy2), m31)};
+        // Each particle's colour in lane 2, where the vertex's tail has it.
+        __m128 tints[4];
+        for (int j = 0; j < 4; ++j)
+            tints[j] = _mm_and_ps(_mm_castsi128_ps(_mm_shuffle_epi32(ColorBytes(last[-j].color), 0)),
+                                  _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0)));
+        for (int k = 0; k < 4; ++k) {
+            const __m128 low = _mm_unpacklo_ps(xs[k], ys[k]), high = _mm_unpackhi_ps(xs[k], ys[k]);
+            const __m128 heads[4] = {_mm_movelh_ps(low, m_zn[k]), _mm_shuffle_ps(low, m_zn[k], _MM_SHUFFLE(1, 0, 3, 2)),
+                                     _mm_movelh_ps(high, m_zn[k]),
+                                     _mm_shuffle_ps(high, m_zn[k], _MM_SHUFFLE(1, 0, 3, 2))};
+            for (int j = 0; j < 4; ++j) {
+                float* o = &out[4 * j + k].x;
+                _mm_storeu_ps(o, heads[j]);
+                _mm_storeu_ps(o + 4, _mm_or_ps(m_rest[k], tints[j]));  // ny nz colour u
+                o[8] = m_v[k];
+            }
+        }
+    }
+#endif
+
 private:
+#if defined(__SSE2__)
+    // The colour's bytes as ToU32 has them, in the lowest lane.
+    static __m128i ColorBytes(const KS_COLORf& color) {
+        __m128 x = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(_mm_loadu_ps(&color.r), _mm_loadu_ps(&color.r),
+                                                        _MM_SHUFFLE(3, 0, 1, 2)),
+                                         _mm_set1_ps(255.0f)),
+                              _mm_set1_ps(0.5f));
+        x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        const __m128i bytes = _mm_cvttps_epi32(x);
+        return _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), bytes);
+    }
+#endif
+
     const KS_QUAD& m_quad;
     float m_sx, m_sy, m_sz;
 #if defined(__SSE2__)
     __m128 m_x0, m_y0, m_z, m_nx;
     __m128 m_rest[4];
+    __m128 m_zn[4];  // z and nx of each corner in the low lanes
     float m_v[4];
 #endif
 };
@@ -443,25 +617,43 @@ void KC_APARTICLE_SYSTEM_S::DrawInPlane(const KS_TRANSFORM& transform) {
     float cosines[kRun], sines[kRun];
     for (int32_t end = m_liveCount; end > 0; end -= kRun) {
         const int32_t begin = end > kRun ? end - kRun : 0;
-        for (int32_t i = begin; i < end; ++i) {
-            // The run's particles on their way into the cache for the quads.
-            const char* next = reinterpret_cast<const char*>(&m_particles[size_t(i)]);
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-            const float angle = m_particles[size_t(i)].angle;
-            cosines[i - begin] = angle != 0.0f ? std::cos(angle) : 1.0f;
-            sines[i - begin] = angle != 0.0f ? std::sin(angle) : 0.0f;
+        int32_t i = begin;
+#if defined(__SSE2__)
+        for (; i + 4 <= end; i += 4) {
+            const KS_PARTICLE* p = &m_particles[size_t(i)];
+            const __m128 angles = _mm_setr_ps(p[0].angle, p[1].angle, p[2].angle, p[3].angle);
+            __m128 s, c;
+            if (!SinCosFour(angles, s, c)) break;
+            _mm_storeu_ps(sines + (i - begin), s);
+            _mm_storeu_ps(cosines + (i - begin), c);
         }
+#endif
+        for (; i < end; ++i) SinCos(m_particles[size_t(i)].angle, sines[i - begin], cosines[i - begin]);
         // Last slot first; each call hands out room for as many quads as the
         // batch still holds.
         for (int32_t i = end - 1; i >= begin;) {
             int granted = 0;
             KS_VERTEX* out = gRender->AppendMeshes(quad.texture, &quad.state, 4, indices, indexCount, i - begin + 1,
                                                    &granted);
-            for (int32_t n = 0; n < granted; ++n, --i) {
+            const bool cutting = m_columns > 0 && m_rows > 0;
+            for (int32_t n = 0; n < granted;) {
+#if defined(__SSE2__)
+                // Four at a time where their cell is the one cut.
+                const KS_PARTICLE* last = &m_particles[size_t(i)];
+                if (out && n + 4 <= granted &&
+                    (!cutting || (last[0].frame == m_cell && last[-1].frame == m_cell &&
+                                  last[-2].frame == m_cell && last[-3].frame == m_cell))) {
+                    writer.WriteFour(last, cosines + (i - 3 - begin), sines + (i - 3 - begin), out + 4 * n);
+                    n += 4;
+                    i -= 4;
+                    continue;
+                }
+#endif
                 const KS_PARTICLE& p = m_particles[size_t(i)];
                 if (CutCell(p)) writer.Refresh();
                 if (out) writer.Write(p, cosines[i - begin], sines[i - begin], out + 4 * n);
+                ++n;
+                --i;
             }
         }
     }

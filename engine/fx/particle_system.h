@@ -164,9 +164,6 @@ public:
     const KS_PARTICLE* GetParticles() const { return m_particles.get(); }
 
 protected:
-    // One particle's move, turn, resize, recolour and animation over dt.
-    static void StepParticle(KS_PARTICLE& particle, float dt);
-
     bool m_loop = false;
     KS_VECTOR2 m_position;
     float m_duration = 0.0f;

@@ -16,6 +16,7 @@
 #include "engine/platform/message_box.h"
 #include "engine/platform/platform_window.h"
 #include "image_io.h"
+#include "sincos.h"
 
 namespace KSM {
 
@@ -187,11 +188,8 @@ void KS_MATRIX4::SetTransform(const KS_TRANSFORM& t) {
     if (t.rotation.x == 0.0f && t.rotation.y == 0.0f) {
         // A turn in the screen plane only (sprites, widgets, particles): the
         // general case below with its zero terms left out.
-        float c = 1.0f, s = 0.0f;
-        if (t.rotation.z != 0.0f) {
-            c = std::cos(t.rotation.z);
-            s = std::sin(t.rotation.z);
-        }
+        float c, s;
+        SinCos(t.rotation.z, s, c);
         const float rows[4][4] = {{sx * c, sx * s, 0.0f, 0.0f},
                                   {sy * -s, sy * c, 0.0f, 0.0f},
                                   {0.0f, 0.0f, t.scale.z, 0.0f},
