@@ -291,6 +291,34 @@ TEST_F(ShopFlow, PageButtonsStopAtTheEndsAndTheDotsFollow) {
     EXPECT_EQ(shop->GetPageDots()->GetCurrent(), 0);
 }
 
+// A tile whose item the shop does not list keeps the window file's texts,
+// shows its "not on sale" sign and cannot be bought.
+TEST_F(ShopFlow, ATileTheShopDoesNotListCannotBeBought) {
+    const std::string file = "data/share/main/other/window_shop.xml";
+    std::string window = KCFlowFolders::Read(KCFlowFolders::Resources() + "/" + file);
+    const size_t first = window.find("    <item type=");
+    const size_t end = window.find("    </item>\n", first);
+    ASSERT_NE(end, std::string::npos);
+    std::string extra = window.substr(first, end + 12 - first);
+    extra = std::regex_replace(extra, std::regex("player_joker_amount"), "player_gold_amount");
+    extra = std::regex_replace(extra, std::regex("TEXT=\"shop_joker\""), "TEXT=\"shop_no_item\"");
+    window.insert(window.find("  </gPages>"), extra);
+    KCFlowFolders::Write(file, window);
+    FromTitle();
+    Player()->SetCounter("player_money", 10000);
+    OpenFromTitle();
+    gPages_Shop_Item* tile = Tile(game, "shop", "player_gold_amount");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(Shop(game)->GetItemPages().GetPageCount(), 3u);
+    EXPECT_EQ(tile->GetStoreItem(), nullptr);
+    EXPECT_FALSE(BuyEnabled(tile));
+    ASSERT_NE(TileWidget(tile, gPages_Shop_Item::kNoItem), nullptr);
+    EXPECT_TRUE(TileWidget(tile, gPages_Shop_Item::kNoItem)->IsVisible());
+    EXPECT_FALSE(TileWidget(Tile(game, "shop", "player_joker_amount"), gPages_Shop_Item::kNoItem)->IsVisible());
+    EXPECT_EQ(TileText(tile, gPages_Shop_Item::kAnnotation), L"Not on sale");
+    EXPECT_EQ(TileText(tile, gPages_Shop_Item::kPrice), L"");
+}
+
 // --- the road from a level --------------------------------------------------------
 
 // The HUD opens the shop over the level, which waits; the shop has no close
