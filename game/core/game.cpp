@@ -57,6 +57,7 @@ gcGame::gcGame() : m_atlas(std::make_unique<gcCardAtlas>()) {
     m_strings = app->GetStrings();
     if (KSM::gEventBus* bus = app->GetEventBus())
         bus->Subscribe(this);
+    KSM::KC_IGP_MANAGER::Instance().SetDelegate(this);
 }
 
 gcGame::~gcGame() {
@@ -65,6 +66,8 @@ gcGame::~gcGame() {
     m_atlas.reset();
     if (KSM::KCAdManager::Instance().GetDelegate() == this)
         KSM::KCAdManager::Instance().SetDelegate(nullptr);
+    if (KSM::KC_IGP_MANAGER::Instance().GetDelegate() == this)
+        KSM::KC_IGP_MANAGER::Instance().SetDelegate(nullptr);
     KSM::KCStoreItem::FreeList(m_storeItems);
 }
 

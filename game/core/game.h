@@ -16,6 +16,7 @@
 #include "engine/data/plist.h"
 #include "engine/render/cursor.h"
 #include "engine/services/ads.h"
+#include "engine/services/igp_manager.h"
 #include "engine/services/store_item.h"
 #include "game/core/card_atlas.h"
 #include "game/core/game_events.h"
@@ -38,7 +39,7 @@ public:
     virtual void PushTrophy(KSM::G_TROPHY* trophy) = 0;
 };
 
-class gcGame : public gOptionsListener, public KSM::KIAdDelegate {
+class gcGame : public gOptionsListener, public KSM::KC_IGP_DELEGATE, public KSM::KIAdDelegate {
 public:
     static constexpr const char* kFontsFile = "data/share/font fonts.xml";
     static constexpr const char* kStringsFile = "strings.xml";
@@ -149,6 +150,31 @@ public:
     // How many times ShowNextAd was asked (the ad manager has no recording seam).
     int GetAdRequestCount() const { return m_adRequests; }
     KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
+    // A product was credited since the running store purchase began.
+    bool IsPurchased() const { return m_purchased; }
+
+    // ---- store callbacks (main thread, from the store manager's update) ----
+    void OnProductsUpdated() override {}
+    // "shop_freeze" opens while the store works.
+    void OnPurchaseStarted() override;
+    // "shop_freeze" closes; PurchaseCompleted when a product was credited,
+    // else "purchase_fail".
+    void OnPurchaseFinished(int32_t first, int32_t second) override;
+    // "money_" products add their item's value to the money; every product
+    // is thanked for and saved.
+    void OnProductBought(KSM::KS_IGP_PRODUCT* product) override;
+
+    // ---- ad callbacks (only the mobile kinds have providers) ----
+    // The reward goes to the current player's money, saved with the
+    // profiles and the settings.
+    void OnReward(int32_t amount, int32_t provider) override;
+    void OnAdShown(int32_t provider) override;
+    void OnAdOpened(int32_t provider) override;
+    void OnAdClosed(int32_t provider) override;
+    void OnAdLoaded(int32_t provider, int32_t kind) override;
+    void OnAdFailed(int32_t provider, int32_t kind) override;
+    // Handed to the "offerwall" window.
+    void OnOfferAvailable(int32_t provider) override;
 
     // The card sheet every card draws from: the current player's faces and
     // back.
@@ -192,6 +218,7 @@ private:
     std::vector<int32_t> m_adQueue;
     int m_adRequests = 0;
     std::vector<int32_t> m_interstitialQueue;
+    bool m_purchased = false;
     std::mutex m_queueLock;
     std::vector<Change> m_queued;
 };

@@ -1,7 +1,8 @@
 // The controller's shop side: boosters bought with in-game money through the
-// "buy" commands, the score reports, and the ad requests (ad providers exist
-// only on the mobile platform kinds; elsewhere every request fails and the
-// queues empty themselves).
+// "buy" commands, the platform store's callbacks, the score reports, and the
+// ad requests and callbacks (ad providers exist only on the mobile platform
+// kinds; elsewhere every request fails, the queues empty themselves and no
+// ad callback arrives).
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "engine/services/igp_manager.h"
 #include "engine/services/leaderboard.h"
 #include "engine/services/score_service.h"
+#include "game/core/offerwall_interface.h"
 #include "game/core/app.h"
 #include "game/core/game.h"
 
@@ -29,6 +31,14 @@ void RequestFromQueue(std::vector<int32_t>& queue, int32_t kind) {
         queue.pop_back();
     if (!queue.empty())
         queue.pop_back();
+}
+
+// The provider that a failed interstitial passes the turn to.
+void RequestNextInterstitial(std::vector<int32_t>& queue) {
+    if (queue.empty())
+        return;
+    KSM::KCAdManager::Instance().RequestAd(queue.back(), 0);
+    queue.pop_back();
 }
 
 void HideBanners() {
@@ -106,4 +116,85 @@ void gcGame::ShowNextInterstitial() {
             m_interstitialQueue.push_back(KSM::KS_AD_IAD);
     }
     RequestFromQueue(m_interstitialQueue, 0);
+}
+
+// ---- store callbacks ------------------------------------------------------------
+
+void gcGame::OnPurchaseStarted() {
+    if (m_windows)
+        m_windows->Open("shop_freeze");
+    m_purchased = false;
+}
+
+void gcGame::OnPurchaseFinished(int32_t, int32_t) {
+    if (m_windows)
+        m_windows->Close("shop_freeze");
+    if (m_purchased) {
+        SendGameEvent<GameEvent::PurchaseCompleted>(gcApp::Instance()->GetEventBus());
+    } else if (m_windows) {
+        m_windows->Open("purchase_fail");
+    }
+}
+
+void gcGame::OnProductBought(KSM::KS_IGP_PRODUCT* product) {
+    if (!product)
+        return;
+    if (product->productId.compare(0, 6, "money_") == 0) {
+        KSM::KCStoreItem* item = FindStoreItem(product->productId);
+        gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
+        if (item && player) {
+            player->AddCounter("player_money", item->GetValue());
+            UpdateScoreCounters();
+        }
+    }
+    m_purchased = true;
+    if (m_windows)
+        m_windows->Open("purchase_success");
+    SaveAll();
+}
+
+// ---- ad callbacks -----------------------------------------------------------------
+
+void gcGame::OnReward(int32_t amount, int32_t) {
+    gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
+    if (!player)
+        return;
+    player->AddCounter("player_money", amount);
+    // The money lives in the profiles: the settings alone would lose it.
+    SaveAll();
+}
+
+void gcGame::OnAdShown(int32_t) { HideBanners(); }
+
+void gcGame::OnAdOpened(int32_t) { HideBanners(); }
+
+void gcGame::OnAdClosed(int32_t provider) {
+    OnCommand("level_resume");
+    KSM::KCAdManager& ads = KSM::KCAdManager::Instance();
+    ads.OnClosed(provider);
+    ShowNextInterstitial();
+    ads.Refresh(KSM::KS_AD_TAPJOY);
+    ads.Refresh(KSM::KS_AD_ADCOLONY);
+}
+
+void gcGame::OnAdLoaded(int32_t provider, int32_t kind) {
+    const bool inLevel = m_gameplay && m_gameplay->IsLevelLoaded();
+    if (kind == 0 || (kind == 2 && !inLevel))
+        KSM::KCAdManager::Instance().ShowAd(provider, kind);
+}
+
+void gcGame::OnAdFailed(int32_t, int32_t kind) {
+    if (kind != 0)
+        return;
+    if (m_interstitialQueue.empty())
+        ShowNextInterstitial();
+    else
+        RequestNextInterstitial(m_interstitialQueue);
+}
+
+void gcGame::OnOfferAvailable(int32_t provider) {
+    if (!m_windows)
+        return;
+    if (auto* offerwall = dynamic_cast<KIOfferwall*>(m_windows->Find("offerwall")))
+        offerwall->AddOffer(provider);
 }

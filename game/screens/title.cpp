@@ -1,6 +1,7 @@
 #include "title.h"
 
 #include "options_window.h"
+#include "shop_window.h"
 
 #include "engine/app/application.h"
 #include "engine/gui/window_manager.h"
@@ -123,10 +124,10 @@ void SG_WINDOW_TITLE::OpenScreenWithReturn(const char* windowName) {
     KSM::KCWindowManager* windows = Windows();
     if (!windows) return;
     KSM::KCWindow* screen = windows->Open(windowName);
-    // The shop's class is not written yet; it opens as a plain window, which
-    // takes no close listener.
     if (auto* options = dynamic_cast<SG_WINDOW_OPTIONS*>(screen))
         options->AddCloseListener(this, &ShowTitleOnClose);
+    else if (auto* shop = dynamic_cast<SG_WINDOW_SHOP*>(screen))
+        shop->AddCloseListener(this, &ShowTitleOnClose);
 }
 
 void SG_WINDOW_TITLE::AskName(KSM::KCWindow_Editbox::ResultFunc onResult) {

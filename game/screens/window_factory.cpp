@@ -9,6 +9,7 @@
 #include "game/screens/options_window.h"
 #include "game/screens/pack_screens.h"
 #include "game/screens/players_window.h"
+#include "game/screens/shop_window.h"
 #include "game/screens/title.h"
 #include "game/screens/title_top.h"
 
@@ -38,9 +39,9 @@ const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
     {"SG_WINDOW_CREDITS", &Make<SG_WINDOW_CREDITS>},
     {"SG_FINISH_PANEL", &Make<SG_FINISH_PANEL>},
     {"SG_WINDOW_LEVEL_SCORE", &Make<SG_WINDOW_LEVEL_SCORE>},
-    {"SG_WINDOW_SHOP", &MakePlain},
+    {"SG_WINDOW_SHOP", &Make<SG_WINDOW_SHOP>},
     {"gcWindow_TrophyGet", &MakePlain},
-    {"SG_WINDOW_SHOP_FREEZE", &MakePlain},
+    {"SG_WINDOW_SHOP_FREEZE", &Make<SG_WINDOW_SHOP_FREEZE>},
 };
 
 // The facade hands the factory to the main window manager; registered

@@ -51,7 +51,8 @@ TEST_F(ControllerInitTest, TheSampleFillsEverySingletonAndEndsWithTheLevelAndThe
     EXPECT_TRUE(app->GetSoundBank()->isPlaylistRunning());
     EXPECT_TRUE(app->GetEffects()->Has("pair_font"));
     EXPECT_TRUE(app->GetEffects()->Has("pair_sprite"));
-    EXPECT_EQ(game->GetStoreItems().size(), 4u);
+    // Four boosters and two money packs.
+    EXPECT_EQ(game->GetStoreItems().size(), 6u);
     EXPECT_EQ(app->GetPacks()->GetCount(), 3);
     for (const char* id : {"trophy_slots", "trophy_mulligan", "trophy_levels_all_hardmode", "trophy_packs_max_hardmode_03"})
         EXPECT_NE(app->GetTrophies()->Find(id), nullptr) << id;

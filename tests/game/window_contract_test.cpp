@@ -77,8 +77,8 @@ const std::map<std::string, std::vector<KSWidgetRule>>& Screens() {
         {"G_WINDOW_EDITBOX",
          {Of<KC_GUI_LINEBOX>(2, "edit line"), Of<KC_GUI_BUTTON5>(3, "button"), Of<KC_GUI_BUTTON5>(4, "button"),
           Of<KC_GUI_WLABEL>(5, "label")}},
-        {"G_WINDOW_CONFIRM",
-         {Of<KC_GUI_WLABEL>(2, "label"), Of<KC_GUI_BUTTON5>(3, "button"), Of<KC_GUI_BUTTON5>(4, "button")}},
+        // "No" (4) is optional: a message that only informs has OK alone.
+        {"G_WINDOW_CONFIRM", {Of<KC_GUI_WLABEL>(2, "label"), Of<KC_GUI_BUTTON5>(3, "button")}},
     };
     return screens;
 }

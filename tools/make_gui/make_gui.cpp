@@ -12,7 +12,8 @@
 //     and the cursor; the HUD pieces: the buy button, the multiplier gauge
 //     (8 frames), the special-card badge and its burst, the bowling pins (11
 //     frames) and ball box, the bonus bar, its gift (8 frames) and the plate
-//     under the progress pieces;
+//     under the progress pieces; the shop's tile plate, item pictures, buy
+//     button, "not on sale" sign and the purchase spinner (8 frames);
 //   data/share/image/title/ the title background, the logo, the loading
 //     splash and the studio logo.
 
@@ -662,6 +663,89 @@ Image Shade16() {
     return out;
 }
 
+// ---- the shop -----------------------------------------------------------------------
+
+// A booster's picture: a blue disc with the booster's glyph on it.
+Image ShopBadge(const IconShape& icon) {
+    const int n = 80;
+    Image f(n, n);
+    const float c = float(n) / 2, r = 32;
+    const Sdf disc = Circle(c, c - 1, r);
+    Body(f, disc, c - 1 - r, c - 1 + r, kBlue, kNormal);
+    Rim(f, Grow(disc, -3.0f), 1.4f, Hex(0xe9c46a, 0.9f));
+    Icon(f, icon(c, c - 1, r * 0.9f), kNormal);
+    return f;
+}
+
+// One gold coin seen at a slant.
+void Coin(Image& on, float cx, float cy, float r) {
+    const Sdf rim = Ellipse(cx, cy + r * 0.18f, r, r * 0.62f);
+    const Sdf face = Ellipse(cx, cy, r, r * 0.62f);
+    Shadow(on, Union(rim, face), 1.2f, 2, 0.45f);
+    on.Draw(MaskOf(rim, on), LinearGradient(0, cy, Hex(0xc8780c), 0, cy + r, Hex(0x8a4a04)));
+    on.Draw(MaskOf(face, on), LinearGradient(cx - r, cy - r, Hex(0xfff2b0), cx + r, cy + r, Hex(0xe0a020)));
+    on.Draw(MaskOf(Outline(Ellipse(cx, cy, r * 0.7f, r * 0.42f), 1.0f), on), Hex(0xb86a08, 0.8f));
+    Rim(on, face, 1.2f, Hex(0x7a3c00));
+}
+
+// The money packs: a few coins, or a heap of them.
+Image CoinPile(bool big) {
+    const int n = 80;
+    Image f(n, n);
+    const float r = 15;
+    if (big) {
+        const float spots[][2] = {{22, 60}, {40, 62}, {58, 60}, {31, 50}, {49, 50}, {40, 39}, {28, 30}, {53, 27}};
+        for (const auto& p : spots) Coin(f, p[0], p[1], r);
+    } else {
+        for (int k = 0; k < 4; ++k) Coin(f, 40, 62 - float(k) * 9, r + 2);
+    }
+    return f;
+}
+
+// Shown on a tile whose item the shop does not list: a red "no" sign.
+Image NoItemSign() {
+    const int n = 48;
+    Image f(n, n);
+    const Sdf ring = Outline(Circle(24, 24, 17), 3.5f);
+    const Sdf bar = Segment(12, 36, 36, 12, 3.5f);
+    Shadow(f, Union(ring, bar), 1.2f, 2, 0.5f);
+    f.Draw(MaskOf(Union(ring, bar), f), Hex(0xe0402e));
+    return f;
+}
+
+// The purchase-in-progress spinner: twelve dots, the bright one going round
+// (8 frames).
+Image SpinnerStrip() {
+    const int n = 72, frames = 8, dots = 12;
+    Image strip(n * frames, n);
+    for (int k = 0; k < frames; ++k) {
+        Image f(n, n);
+        const float head = float(k) / float(frames) * float(dots);
+        for (int d = 0; d < dots; ++d) {
+            const float a = float(d) / float(dots) * 2 * kPi - kPi / 2;
+            float behind = head - float(d);
+            while (behind < 0) behind += float(dots);
+            const float light = std::max(0.2f, 1.0f - behind / 6.0f);
+            const float x = 36 + std::cos(a) * 26, y = 36 + std::sin(a) * 26;
+            f.Draw(MaskOf(Circle(x, y, 4.5f), f), Mix(Hex(0x6e5a30), Hex(0xffe08a), light));
+        }
+        strip.Compose(f, k * n, 0);
+    }
+    return strip;
+}
+
+void ShopArt(const std::string& gui) {
+    SaveOrDie(HudPlate(270, 260), gui + "/shop_tile.png");
+    for (const char* name : {"joker", "shuffle", "undo", "plus"})
+        for (const NamedIcon& icon : kIcons)
+            if (std::string(icon.name) == name) SaveOrDie(ShopBadge(icon.shape), gui + "/shop_item_" + name + ".png");
+    SaveOrDie(CoinPile(false), gui + "/shop_item_coins_small.png");
+    SaveOrDie(CoinPile(true), gui + "/shop_item_coins_big.png");
+    SaveOrDie(NoItemSign(), gui + "/shop_no_item.png");
+    SaveOrDie(SpinnerStrip(), gui + "/spinner.png");
+    SaveOrDie(ButtonStrip(150, 48, kGreen), gui + "/btn_buy_wide.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -700,6 +784,7 @@ int main(int argc, char** argv) {
     SaveOrDie(ListRow(true), gui + "/list_highlight.png");
     SaveOrDie(Shade16(), gui + "/shade.png");
     SaveOrDie(Cursor(), gui + "/cursor.png");
+    ShopArt(gui);
 
     const Image table = Image::LoadPng(root + "/data/share/image/table/table_bg.png");
     const Sheet sheet{Image::LoadPng(root + "/data/share/image/cards/faces_0.png")};
