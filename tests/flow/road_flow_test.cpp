@@ -193,7 +193,7 @@ protected:
 
 // --- the packs to the last, the next pack, hard mode ----------------------------------
 
-TEST_F(RoadFlow, NormalPacksToTheLastThenHardModeAndItsLastLevelRule) {
+TEST_F(RoadFlow, NormalPackToItsLastLevelAndTheNextPackOnItsTarget) {
     const gcPack* first = Pack(0);
     const gcPack* second = Pack(1);
     ASSERT_NE(first, nullptr);
@@ -269,15 +269,25 @@ TEST_F(RoadFlow, NormalPacksToTheLastThenHardModeAndItsLastLevelRule) {
     ASSERT_TRUE(road::Click(game, "gameplay_finish", 1));
     ASSERT_TRUE(LevelsShown());
     EXPECT_EQ(Packs()->GetCurrentPackIndex(), 0);
-
-    // The second pack, seeded one level short, played to its target: the
-    // third opens.
-    const int secondCount = second->GetLevelCount();
-    Seed("pack_02", gPlayer_Solitaire::kNormal, secondCount, second->GetTargetScore() - kLevelPoints,
-         secondCount - 2);
+    // Back behind the black screen to the packs: the second one open now.
     ASSERT_TRUE(road::Click(game, "levels", 1));
     ASSERT_TRUE(game.WaitUntil([this] { return game.IsShown("packs") && !game.IsOpen("window_black_screen"); }));
     EXPECT_TRUE(game.IsOpen("window_background"));
+    EXPECT_EQ(EnabledTiles(PackTiles(game)), (std::vector<int>{0, 1}));
+}
+
+TEST_F(RoadFlow, TheLastNormalPackThenHardModeAndItsLastLevelRule) {
+    // The first pack done; the second seeded one level short of its target.
+    const gcPack* first = Pack(0);
+    const gcPack* second = Pack(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Seed("pack_01", gPlayer_Solitaire::kNormal, first->GetLevelCount(), first->GetTargetScore(),
+         first->GetLevelCount() - 1);
+    const int secondCount = second->GetLevelCount();
+    Seed("pack_02", gPlayer_Solitaire::kNormal, secondCount, second->GetTargetScore() - kLevelPoints,
+         secondCount - 2);
+    ASSERT_TRUE(ToPacks(2));
     ASSERT_TRUE(OpenPack(1));
     ASSERT_TRUE(StartLevel(secondCount - 1));
     ASSERT_TRUE(FinishLevel());
