@@ -159,23 +159,13 @@ void MakeFont(const FontSpec& spec, const std::string& dir) {
     }
     xml << "  </chars>\n";
 
-    std::vector<std::string> kernings;
-    for (const BakedGlyph& a : glyphs)
-        for (const BakedGlyph& b : glyphs) {
-            const int amount = face.Kerning(a.id, b.id);
-            if (amount != 0)
-                kernings.push_back("    <kerning" + Attribute("first", long(a.id)) + Attribute("second", long(b.id)) +
-                                   Attribute("amount", amount) + "/>\n");
-        }
-    if (!kernings.empty()) {
-        xml << "  <kernings" << Attribute("count", long(kernings.size())) << ">\n";
-        for (const std::string& k : kernings) xml << k;
-        xml << "  </kernings>\n";
-    }
+    // No kerning pairs: the engine shifts the second glyph of a pair without
+    // moving the pen, so the glyph after it keeps its unkerned place and a
+    // pair like "Ta" leaves a visible gap before the next letter.
     xml << "</font>\n";
     WriteTextOrDie(dir + "/" + spec.name + ".xml", xml.str());
-    std::printf("make_font: %s %dpx, %zu glyphs, %zu kerning pairs, page %dx%d\n", spec.name, spec.pixelSize,
-                glyphs.size(), kernings.size(), pageW, pageH);
+    std::printf("make_font: %s %dpx, %zu glyphs, page %dx%d\n", spec.name, spec.pixelSize,
+                glyphs.size(), pageW, pageH);
 }
 
 }  // namespace
