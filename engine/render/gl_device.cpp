@@ -177,7 +177,11 @@ public:
     }
 
     void Present() override {
-        if (m_context) SDL_GL_SwapWindow(m_window);
+        if (!m_context) return;
+        SDL_GL_SwapWindow(m_window);
+        // A swap on an offscreen surface may not submit the frame, and the
+        // driver keeps every orphaned buffer of an unsubmitted frame alive.
+        glFlush();
     }
 
     // --- dynamic buffers ------------------------------------------------------

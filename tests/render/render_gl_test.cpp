@@ -2,6 +2,7 @@
 // what reaches the back buffer is checked through the screenshot call.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -366,3 +367,43 @@ TEST_F(RenderGLTest, PillarboxedPictureCoversTheMiddleOfAWiderBackBuffer) {
 }
 
 }  // namespace
+
+// Resident memory in bytes, from the kernel's own count.
+static size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Every batch starts by discarding the vertex and index buffers; the driver
+// keeps each discarded store until the frame that used it has been
+// submitted, so a present that never submits grows the process frame by frame
+// (tens of megabytes a second in the game). The sanitizer's quarantine holds
+// freed blocks on purpose, so the count means nothing there.
+TEST_F(RenderGLTest, FramesWithManyBatchesKeepMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "freed blocks stay in the sanitizer's quarantine";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "freed blocks stay in the sanitizer's quarantine";
+#endif
+#endif
+    KS_TEXTURE* other = render->CreateTexture(2, 2);
+    const uint32_t px[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+    other->SetPixels(px);
+    auto frame = [&] {
+        ASSERT_EQ(render->BeginFrame(), 1);
+        // Two textures in turn: every quad starts a batch of its own.
+        for (int i = 0; i < 8; ++i)
+            KS_TEST_QUAD(float(i) * 20.0f, 10, 16, 16, 0xFFFFFFFF).Draw(*render, i % 2 ? other : white, kSpriteKey);
+        EXPECT_EQ(render->EndFrame(), 0);
+    };
+    for (int i = 0; i < 30; ++i) frame();  // the driver's own lasting pools
+    const size_t before = ResidentBytes();
+    for (int i = 0; i < 300; ++i) frame();
+    const size_t after = ResidentBytes();
+    // Unsubmitted, 2400 discards of the 8192-vertex store come to well over 500 MB.
+    EXPECT_LT(after, before + (size_t(64) << 20)) << "grew by " << ((after - before) >> 20) << " MB";
+    EXPECT_EQ(render->ReleaseTexture(other), 1);
+}
