@@ -41,7 +41,11 @@ void PrintTo(const KSSaved& s, std::ostream* out) {
 KSSaved ReadSaved() {
     KCPlayerList list;
     list.Load(gcApp::Instance()->GetUserDataPath());
-    return {list.GetNames(), list.GetCurrent() ? list.GetCurrent()->GetWideName() : L""};
+    // A file without a current player starts its first one when read: the
+    // file's own first byte says whether it named one.
+    const std::string bytes = flow::KCFlowFolders::Read(gcApp::Instance()->GetUserDataPath() + "players.save");
+    const bool named = !bytes.empty() && bytes[0] == 1;
+    return {list.GetNames(), named && list.GetCurrent() ? list.GetCurrent()->GetWideName() : L""};
 }
 
 class PlayersFlow : public ::testing::Test {
@@ -65,10 +69,13 @@ protected:
         ASSERT_TRUE(game.Click("title", SG_WINDOW_TITLE::kPlayers));
         ASSERT_TRUE(game.WaitForShown("player_list"));
         ASSERT_NE(Screen(), nullptr);
+        // The bar above fades out over the list and takes presses till it has gone.
+        for (const char* leaving : {"title_top", "title", "title_logo"}) ASSERT_TRUE(game.WaitForGone(leaving));
     }
     void Add(const std::string& name) {
+        game.ClearRecords();
         ASSERT_TRUE(game.Click("player_list", Players::kNew));
-        ASSERT_TRUE(game.WaitForShown("player_enter_name"));
+        ASSERT_TRUE(game.WaitForShown("player_enter_name", 300)) << ::testing::PrintToString(game.GetReports());
         ASSERT_TRUE(game.Type(name));
         ASSERT_TRUE(game.Click("player_enter_name", 3));
         ASSERT_TRUE(game.WaitForGone("player_enter_name"));
