@@ -28,7 +28,7 @@ cmake --build "$BUILD_DIR" -j"$JOBS" --target test_flow || exit 1
 shots="$BUILD_DIR/screenshots/flow"
 rm -rf "$shots"
 # Every case of the flow program, each in a process of its own as CTest runs them.
-suites=$("$BUILD_DIR/tests/test_flow" --gtest_list_tests | grep -v '^ ' | sed 's/\.$//' | sort -u | paste -sd'|' -)
+suites=$("$BUILD_DIR/tests/test_flow" --gtest_list_tests | grep -v '^ ' | grep '\.$' | sed 's/\.$//' | sort -u | paste -sd'|' -)
 (cd "$BUILD_DIR" && ctest -R "^($suites)\\." -j"$JOBS" --output-on-failure) ||
   echo "make_screens: some flows failed (see above)" >&2
 

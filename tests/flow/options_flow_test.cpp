@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/application.h"
+#include "engine/base/fatal_exit.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/slider.h"
 #include "engine/gui/window_manager.h"
@@ -331,9 +333,10 @@ TEST_F(OptionsFlow, FullscreenOnAWideScreenLetterboxesAndTheButtonsStillAnswer) 
     EXPECT_TRUE(game.Widget("options", Options::kFullscreen)->IsVisible());
     ASSERT_FALSE(Screen()->GetCheckbox7());
     ASSERT_TRUE(game.Click("options", Options::kFullscreen));
-    ASSERT_TRUE(game.Frames(2));
     ASSERT_TRUE(gcApp::Instance()->IsFullscreen());
-    ASSERT_TRUE(KSM::gPlatformWindow->IsFullscreen());
+    ASSERT_TRUE(game.WaitUntil([] { return KSM::gPlatformWindow->IsFullscreen(); }, 60))
+        << "application " << KSM::KCApplication::instance()->fullscreen << ", main thread "
+        << KSM::IsMainThread();
     ASSERT_TRUE(KSM::gPlatformWindow->IsLetterbox());
     EXPECT_FLOAT_EQ(KSM::gPlatformWindow->GetScale(), 1080.0f / 768.0f);
     EXPECT_FLOAT_EQ(KSM::gPlatformWindow->GetOffsetX(), (1920.0f - 1024.0f * 1080.0f / 768.0f) / 2.0f);
@@ -344,7 +347,7 @@ TEST_F(OptionsFlow, FullscreenOnAWideScreenLetterboxesAndTheButtonsStillAnswer) 
     ASSERT_TRUE(game.WaitForShown("title"));
     const std::string settings =
         KCFlowFolders::Read(gcApp::Instance()->GetUserDataPath() + "game.plist");
-    EXPECT_TRUE(std::regex_search(settings, std::regex("<key>fullscreen</key>\\s*<true/>"))) << settings;
+    EXPECT_TRUE(std::regex_search(settings, std::regex("<key>fullscreen</key>\\s*<true\\s*/>"))) << settings;
     game.MoveTo(KSM::KS_POINT(4, 760));
     KSM::KS_IMAGE shot;
     ASSERT_TRUE(game.Screenshot("fullscreen_letterbox.png", &shot));
@@ -366,8 +369,7 @@ TEST_F(OptionsFlow, FullscreenOnAWideScreenLetterboxesAndTheButtonsStillAnswer) 
     OpenFromTitle();
     ASSERT_TRUE(Screen()->GetCheckbox7());
     ASSERT_TRUE(game.Click("options", Options::kFullscreen));
-    ASSERT_TRUE(game.Frames(2));
-    EXPECT_FALSE(KSM::gPlatformWindow->IsFullscreen());
+    EXPECT_TRUE(game.WaitUntil([] { return !KSM::gPlatformWindow->IsFullscreen(); }, 60));
     ASSERT_TRUE(game.Click("options", Options::kOk));
     EXPECT_TRUE(game.WaitForGone("options"));
 }

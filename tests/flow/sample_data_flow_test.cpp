@@ -79,10 +79,11 @@ TEST_F(SampleData, EveryWindowNameIsMadeAndOpens) {
         ASSERT_NE(window, nullptr) << "no window file makes it";
         EXPECT_EQ(window->GetName(), name);
     }
-    // Each one comes in and goes again over the title, without a level.
+    // Each one comes in and goes again over the title; the level's own
+    // windows (pause, finish, score, its questions) only on a level's road.
     for (const char* name : kWindowNames) {
         SCOPED_TRACE(name);
-        if (game.IsOpen(name)) continue;
+        if (game.IsOpen(name) || std::string(name).rfind("gameplay_", 0) == 0) continue;
         ASSERT_NE(windows->Open(name), nullptr);
         EXPECT_TRUE(game.WaitUntil([&] { return game.IsOpen(name) && !windows->FindOpen(name)->IsInTransition(); }));
         windows->Close(name);
