@@ -205,9 +205,9 @@ TEST_F(PlayersFlow, AFullListDisablesNewUntilOneIsDeleted) {
     EXPECT_EQ(ReadSaved().names, (Names{L"player", L"Anna", L"Boris", L"Clara", L"Denis"}));
 
     // A long name stops at fifteen characters on this road.
-    Add("Maximilianus Magnus");
-    EXPECT_EQ(List()->GetItems().back(), L"Maximilianus Ma");
-    EXPECT_EQ(ReadSaved().names.back(), L"Maximilianus Ma");
+    Add("Konstantinopolis");
+    EXPECT_EQ(List()->GetItems().back(), L"Konstantinopoli");
+    EXPECT_EQ(ReadSaved().names.back(), L"Konstantinopoli");
 }
 
 }  // namespace
