@@ -1,7 +1,10 @@
 #include "command_line.h"
 
+#include <thread>
+
 #include "engine/app/core/callback.h"
 #include "engine/app/core/globals.h"
+#include "engine/base/fatal_exit.h"
 #include "engine/base/property_map.h"
 
 namespace KSM {
@@ -33,7 +36,12 @@ KCPropertyMap* ParseCommandLine(int argc, const char* const* argv) {
 int RunMain(int argc, const char* const* argv) {
     delete gCommandLine;
     gCommandLine = ParseCommandLine(argc, argv);
-    return KCCallback::Invoke(OnEntry, 0);
+    // Whatever thread runs the entry is the main one while it runs: the
+    // window, GL and the requests queued for the main thread live there.
+    const std::thread::id before = SetMainThread(std::this_thread::get_id());
+    const int result = KCCallback::Invoke(OnEntry, 0);
+    SetMainThread(before);
+    return result;
 }
 
 }  // namespace KSM

@@ -11,8 +11,9 @@ namespace KSM {
 
 namespace {
 
-// Static initialisation runs on the main thread, before main.
-const std::thread::id gMainThreadId = std::this_thread::get_id();
+// The thread that runs the program's entry: the process's first thread,
+// unless the entry is run on another one.
+std::atomic<std::thread::id> gMainThreadId{std::this_thread::get_id()};
 
 std::atomic<KCFatalMessageHook> gFatalMessageHook{nullptr};
 
@@ -48,7 +49,9 @@ void SetFatalMessageHook(KCFatalMessageHook hook) { gFatalMessageHook.store(hook
 
 KCFatalMessageHook GetFatalMessageHook() { return gFatalMessageHook.load(); }
 
-bool IsMainThread() { return std::this_thread::get_id() == gMainThreadId; }
+bool IsMainThread() { return std::this_thread::get_id() == gMainThreadId.load(); }
+
+std::thread::id SetMainThread(std::thread::id thread) { return gMainThreadId.exchange(thread); }
 
 void EndProcessNow(int code) {
     std::fflush(nullptr);

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <thread>
 // Ending the process on a fatal error, from any thread. Only the main thread
 // shows the message and ends the process: a thread that ran the static
 // destructors while the main thread still draws would pull the engine's
@@ -18,8 +20,13 @@ using KCFatalMessageHook = void (*)(const std::string& caption, const std::strin
 void SetFatalMessageHook(KCFatalMessageHook hook);
 KCFatalMessageHook GetFatalMessageHook();
 
-// True on the thread that ran the program's static initialisation (main's).
+// True on the main thread: the one that runs the entry (main's, unless
+// the entry is run on another thread), or before any entry ran the one that
+// ran the static initialisation.
 bool IsMainThread();
+// Makes the given thread the main one (the thread that runs the entry and
+// its loop); returns the one before.
+std::thread::id SetMainThread(std::thread::id thread);
 
 // Flushes the standard streams and ends the process at once with the code:
 // no exit handlers, no static destructors.

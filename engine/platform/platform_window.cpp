@@ -131,6 +131,17 @@ void KCPlatformWindow::ApplyMode() {
     if (m_window == nullptr) return;
     if (m_fullscreen) {
         SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // A display that is not the screen the window was made for (a
+        // headless one) leaves the window at its own size: a borderless
+        // window of the screen's size stands in, so that the letterbox fits.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        if (w != m_screenWidth || h != m_screenHeight) {
+            SDL_SetWindowFullscreen(m_window, 0);
+            SDL_SetWindowBordered(m_window, SDL_FALSE);
+            SDL_SetWindowSize(m_window, m_screenWidth, m_screenHeight);
+            SDL_SetWindowPosition(m_window, 0, 0);
+        }
     } else {
         SDL_SetWindowFullscreen(m_window, 0);
         SDL_SetWindowBordered(m_window, m_caption ? SDL_TRUE : SDL_FALSE);

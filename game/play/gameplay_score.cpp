@@ -65,6 +65,10 @@ void gcGameplay::ScoreMove(const gcCard* a, const gcCard* b, bool bonus) {
     SaveAll();
     m_timer.AddTime();
     const std::string type = bonus ? AwardBonus() : std::string();
+    // A counter bonus changes the player after the save above: saved too, so
+    // that a run that ends here keeps what the table showed.
+    if (!type.empty())
+        SaveAll();
     m_history.push_back({points, type});
     ShowPairScore(points);
 }
@@ -83,6 +87,8 @@ void gcGameplay::TakeBackNewestRecord() {
     SubPlayerCounter("player_money", record.points);
     SaveAll();
     UndoBonus(record.bonusType);
+    if (!record.bonusType.empty())
+        SaveAll();
     m_history.pop_back();
 }
 

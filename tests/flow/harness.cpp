@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <utility>
 
 #include "engine/app/command_line.h"
@@ -21,6 +22,7 @@
 #include "game/core/game_events.h"
 #include "game/core/loading_screen.h"
 #include "game/core/startup.h"
+#include "game/play/gameplay.h"
 #include "gui/sdl_events.h"
 #include "support/working_root.h"
 
@@ -70,6 +72,37 @@ std::pair<SDL_Keycode, SDL_Scancode> KeyFor(wchar_t c) {
 
 // --- folders ---------------------------------------------------------------------
 
+namespace {
+
+void UseHomeIn(const std::string& folder) {
+    setenv("HOME", (folder + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder + "/home/.local/share").c_str(), 1);
+}
+
+// "xdg-open" for the game to find first on PATH: each call leaves a file
+// with its arguments, one a line, in "opened" (written aside, then renamed,
+// so that a reader never sees half a record).
+void InstallOpenerStub(const std::string& root) {
+    const fs::path bin = fs::path(root) / "bin";
+    fs::create_directories(bin);
+    const fs::path stub = bin / "xdg-open";
+    std::ofstream(stub, std::ios::binary)
+        << "#!/bin/sh\n"
+           "dir='"
+        << root
+        << "/opened'\n"
+           "mkdir -p \"$dir\"\n"
+           "tmp=\"$dir/.$$\"\n"
+           ": > \"$tmp\"\n"
+           "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> \"$tmp\"; done\n"
+           "mv \"$tmp\" \"$dir/$(date +%s%N).$$\"\n";
+    fs::permissions(stub, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+}
+
+}  // namespace
+
 const std::string& KCFlowFolders::Root() {
     static const std::string root = [] {
         // SDL's video and the GL driver stay loaded for the whole run, so
@@ -79,23 +112,96 @@ const std::string& KCFlowFolders::Root() {
         // A real OpenAL device that plays into nothing (a value already set
         // is kept, so a run can go without sound).
         setenv("ALSOFT_DRIVERS", "null", 0);
-        return ksm_test::MakeWorkingRoot("ksm_flow_", [](const std::string& folder) {
-            setenv("HOME", (folder + "/home").c_str(), 1);
-            setenv("XDG_DATA_HOME", (folder + "/home/.local/share").c_str(), 1);
-        });
+        std::string folder;
+        if (const char* given = std::getenv("KSM_FLOW_ROOT"); given && *given) {
+            // Another process's folders: used as they are, left for it to remove.
+            folder = given;
+            UseHomeIn(folder);
+            fs::create_directories(folder + "/Resources");
+            if (chdir(folder.c_str()) != 0) std::abort();
+            KSM::KCFileSystem::Instance();
+        } else {
+            folder = ksm_test::MakeWorkingRoot("ksm_flow_", &UseHomeIn);
+        }
+        InstallOpenerStub(folder);
+        return folder;
     }();
     return root;
 }
 
-void KCFlowFolders::Restore() {
+void KCFlowFolders::Restore(bool keepHome) {
     Root();
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(Resources(), error))
         fs::remove_all(entry.path(), error);
     const char* binary = std::getenv("KSM_BINARY_DIR");
     fs::copy(fs::path(binary ? binary : ".") / "Resources", Resources(), fs::copy_options::recursive, error);
-    fs::remove_all(Root() + "/home", error);
+    fs::remove_all(Root() + "/opened", error);
+    if (keepHome) {
+        fs::create_directories(AppData(), error);
+        return;
+    }
+    fs::remove_all(Home(), error);
     fs::create_directories(AppData(), error);
+}
+
+std::vector<std::vector<std::string>> KCFlowFolders::Opened() {
+    std::vector<fs::path> records;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Root() + "/opened", error))
+        if (entry.path().filename().string()[0] != '.') records.push_back(entry.path());
+    // Named by the time of the call.
+    std::sort(records.begin(), records.end());
+    std::vector<std::vector<std::string>> calls;
+    for (const fs::path& record : records) {
+        std::istringstream lines(Read(record.string()));
+        std::vector<std::string> arguments;
+        for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+        calls.push_back(std::move(arguments));
+    }
+    return calls;
+}
+
+bool KCFlowFolders::WaitForOpened(size_t count) {
+    // A process of its own: its end is not a frame of the game.
+    for (int i = 0; i < 2000; ++i) {
+        if (Opened().size() >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Opened().size() >= count;
+}
+
+KCHomeFiles::KCHomeFiles() : m_files(Read()) {}
+
+std::map<std::string, std::string> KCHomeFiles::Read() {
+    std::map<std::string, std::string> files;
+    const fs::path home = KCFlowFolders::Home();
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(home, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error)) {
+            // The same bytes written again count as written: the time tells.
+            const auto stamp = fs::last_write_time(it->path(), error).time_since_epoch().count();
+            files[fs::relative(it->path(), home, error).string()] =
+                std::to_string(stamp) + ":" + KCFlowFolders::Read(it->path().string());
+        }
+    return files;
+}
+
+std::vector<std::string> KCHomeFiles::Written() const {
+    std::vector<std::string> written;
+    for (const auto& [path, bytes] : Read()) {
+        const auto before = m_files.find(path);
+        if (before == m_files.end() || before->second != bytes) written.push_back(path);
+    }
+    return written;
+}
+
+std::vector<std::string> KCHomeFiles::Removed() const {
+    const std::map<std::string, std::string> now = Read();
+    std::vector<std::string> removed;
+    for (const auto& entry : m_files)
+        if (!now.count(entry.first)) removed.push_back(entry.first);
+    return removed;
 }
 
 void KCFlowFolders::Write(const std::string& relative, const std::string& text) {
@@ -198,7 +304,9 @@ private:
 
 // --- the harness -------------------------------------------------------------------
 
-KCGameHarness::KCGameHarness() : m_driver(std::make_unique<Driver>(this)) { KCFlowFolders::Restore(); }
+KCGameHarness::KCGameHarness(bool keepHome) : m_driver(std::make_unique<Driver>(this)) {
+    KCFlowFolders::Restore(keepHome);
+}
 
 KCGameHarness::~KCGameHarness() {
     if (m_started && IsRunning()) {
@@ -432,6 +540,20 @@ bool KCGameHarness::ClickAt(const KSM::KS_POINT& design) {
     return Flush();
 }
 
+bool KCGameHarness::Drag(const KSM::KS_POINT& from, const KSM::KS_POINT& to, int steps) {
+    const KSM::KS_POINT start = ToWindowPixels(from);
+    Enqueue({sdl_events::Motion(start.x, start.y)});
+    Enqueue({sdl_events::MouseButton(true, SDL_BUTTON_LEFT)});
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i) {
+        const KSM::KS_POINT at(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        const KSM::KS_POINT pixels = ToWindowPixels(at);
+        Enqueue({sdl_events::Motion(pixels.x, pixels.y)});
+    }
+    Enqueue({sdl_events::MouseButton(false, SDL_BUTTON_LEFT)});
+    return Flush();
+}
+
 bool KCGameHarness::Click(const std::string& window, int32_t guiId) {
     if (!WaitForShown(window)) return false;
     KSM::KS_POINT centre;
@@ -514,6 +636,70 @@ KSM::KS_POINT KCGameHarness::ToWindowPixels(const KSM::KS_POINT& design) const {
             if (back.x == design.x && back.y == design.y) return KSM::KS_POINT(x + dx, y + dy);
         }
     return KSM::KS_POINT(x, y);
+}
+
+// --- the level in play ------------------------------------------------------------------
+
+gcGameplay* KCGameHarness::Level() const {
+    gcGame* game = gcApp::Instance()->GetGame();
+    auto* level = game ? dynamic_cast<gcGameplay*>(game->GetGameplayController()) : nullptr;
+    return level && level->IsLevelLoaded() ? level : nullptr;
+}
+
+KSM::KCWindow* KCGameHarness::FindHud(const std::string& window) const {
+    gcGameplay* level = Level();
+    return level ? level->GetHUD().FindOpen(window) : nullptr;
+}
+
+bool KCGameHarness::ClickHud(const std::string& window, int32_t guiId) {
+    if (!WaitUntil([&] {
+            KSM::KCWindow* hud = FindHud(window);
+            return hud && hud->IsOpen() && !hud->IsInTransition();
+        }))
+        return false;
+    KSM::KC_GUI_OBJECT* widget = FindHud(window)->GetGuiRoot()->FindById(guiId);
+    if (!widget) return false;
+    const KSM::KS_TRANSFORM world = widget->GetTransform()->GetWorld();
+    return ClickAt(KSM::KS_POINT(static_cast<int32_t>(world.position.x), static_cast<int32_t>(world.position.y)));
+}
+
+KSM::KS_POINT KCGameHarness::CardCentre(const gcCard* card) {
+    const KSM::KS_VECTOR2 at = card->GetTransform().GetPosition();
+    return KSM::KS_POINT(static_cast<int32_t>(std::lround(at.x)), static_cast<int32_t>(std::lround(at.y)));
+}
+
+bool KCGameHarness::ClickCard(const gcCard* card) { return card && ClickAt(CardCentre(card)); }
+
+bool KCGameHarness::ClickStock() {
+    gcGameplay* level = Level();
+    if (!level) return false;
+    const KSM::KS_VECTOR2 at = level->GetBoard().GetAddDeck().GetStock().GetBackSprite().GetTransform()->GetPosition();
+    return ClickAt(KSM::KS_POINT(static_cast<int32_t>(std::lround(at.x)), static_cast<int32_t>(std::lround(at.y))));
+}
+
+bool KCGameHarness::IsTableAtRest() const {
+    auto settled = [](KSM::KCWindowManager* windows) {
+        if (!windows) return true;
+        for (KSM::KCWindow* window : windows->GetOpenWindows())
+            if (window->IsInTransition()) return false;
+        return windows->GetQueue().empty();
+    };
+    if (!settled(Windows())) return false;
+    gcGameplay* level = Level();
+    if (!level) return true;
+    if (!settled(&level->GetHUD())) return false;
+    gcCardsBoard& board = level->GetBoard();
+    if (!board.IsActive()) return true;
+    if (board.GetWaiter().GetFlyingCount() > 0) return false;
+    gcAddDeck& deck = board.GetAddDeck();
+    if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount()) return false;
+    for (size_t i = 0; i < deck.GetSlotCount(); ++i)
+        if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return false;
+    return true;
+}
+
+bool KCGameHarness::WaitForTableAtRest(int maxFrames) {
+    return WaitUntil([this] { return IsTableAtRest(); }, maxFrames);
 }
 
 // --- what happened ---------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,25 +46,54 @@ class KCWindow;
 class KCWindowManager;
 class KC_GUI_OBJECT;
 }  // namespace KSM
+class gcCard;
+class gcGameplay;
 
 namespace flow {
 
 // The run's folders: one temporary root per process holding the Resources
 // (a fresh copy of the build's before every game) and the home folder
-// (HOME and XDG_DATA_HOME point into it).
+// (HOME and XDG_DATA_HOME point into it). KSM_FLOW_ROOT, when set, names the
+// root instead (a child process working on its parent's folders).
+//
+// "xdg-open" on PATH is a stub in the root's "bin" that records the
+// arguments of every call (Opened).
 class KCFlowFolders {
 public:
     static const std::string& Root();
     static std::string Resources() { return Root() + "/Resources"; }
+    static std::string Home() { return Root() + "/home"; }
     static std::string AppData() { return Root() + "/home/.local/share"; }
-    // The build's Resources again, and an empty home.
-    static void Restore();
+    // The build's Resources again, and an empty home (kept on request).
+    static void Restore(bool keepHome = false);
+    // The calls of the "xdg-open" stub so far, oldest first, each its
+    // argument vector after the program name.
+    static std::vector<std::vector<std::string>> Opened();
+    // The stub runs as a process of its own, started without a wait: waits
+    // (in real time, bounded) until it has recorded that many calls.
+    static bool WaitForOpened(size_t count);
     // Files under the Resources.
     static void Write(const std::string& relative, const std::string& text);
     static void Remove(const std::string& relative);
     static std::string Read(const std::string& path);
     // Where screenshots go (made when missing), ending in "/".
     static std::string Shots();
+};
+
+// The files under the home folder at one moment, to tell what a run wrote.
+class KCHomeFiles {
+public:
+    // Takes the snapshot now.
+    KCHomeFiles();
+    // Files made or written since the snapshot (a rewrite with the same
+    // bytes too), paths relative to the home folder, sorted.
+    std::vector<std::string> Written() const;
+    // Files gone since the snapshot.
+    std::vector<std::string> Removed() const;
+    static std::map<std::string, std::string> Read();
+
+private:
+    std::map<std::string, std::string> m_files;  // relative path -> time and bytes
 };
 
 // How a game starts.
@@ -91,7 +121,9 @@ public:
     static constexpr int kMaxFrames = 60 * 60;
     static constexpr int kLoadingFrames = 60 * 60 * 10;
 
-    KCGameHarness();
+    // Fresh Resources and an empty home; keepHome leaves the home folder as
+    // an earlier run left it (a second start of the game).
+    explicit KCGameHarness(bool keepHome = false);
     // Closes a game that still runs, as a player closing the window would.
     ~KCGameHarness();
     KCGameHarness(const KCGameHarness&) = delete;
@@ -121,6 +153,9 @@ public:
     bool ClickAt(const KSM::KS_POINT& design);
     // Waits until the window is shown, then clicks the middle of the widget.
     bool Click(const std::string& window, int32_t guiId);
+    // Left button down at one point, the pointer moved in steps to the
+    // other, the button up there.
+    bool Drag(const KSM::KS_POINT& from, const KSM::KS_POINT& to, int steps = 4);
     // Each character as its key going down with its text, then up.
     bool Type(const std::string& utf8);
     // A key without text, down then up.
@@ -141,6 +176,22 @@ public:
     // Window pixels that the platform turns back into exactly this design
     // point, wherever one exists.
     KSM::KS_POINT ToWindowPixels(const KSM::KS_POINT& design) const;
+
+    // --- the level in play ---
+    // Null outside a level (and before the game has made one).
+    gcGameplay* Level() const;
+    // A window of the level's HUD, and a click on one of its widgets.
+    KSM::KCWindow* FindHud(const std::string& window) const;
+    bool ClickHud(const std::string& window, int32_t guiId);
+    // The card's middle in design coordinates.
+    static KSM::KS_POINT CardCentre(const gcCard* card);
+    bool ClickCard(const gcCard* card);
+    // The stock, where a press takes from the add deck.
+    bool ClickStock();
+    // No card of the table, the stock, the slots or the abyss in flight, no
+    // window of the game or the HUD in a transition or queued.
+    bool IsTableAtRest() const;
+    bool WaitForTableAtRest(int maxFrames = kMaxFrames);
 
     // --- what happened ---
     // Writes the back buffer of the next frame to Shots() + name and reads it

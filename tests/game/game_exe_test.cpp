@@ -33,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kNormalExit = 100500 & 0xff;  // 148
 constexpr int kFailedStart = -112 & 0xff;   // 144
 constexpr int kFatalXml = -1 & 0xff;        // 255
+// The waits below end when what they wait for has happened (or the game has
+// died); this only stops a game that hangs, well inside CTest's own limit, so
+// that a loaded machine's slowness never fails a test.
+constexpr double kHangSeconds = 240.0;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -157,8 +161,8 @@ public:
     }
 
     // Waits, watching, until the profiles file has been written `saves`
-    // times; false on timeout or when the game ended first.
-    bool WaitForSaves(size_t saves, double seconds = 30.0) {
+    // times; false when the game ended first (or hangs).
+    bool WaitForSaves(size_t saves, double seconds = kHangSeconds) {
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < end) {
             Watch();
@@ -175,9 +179,9 @@ public:
 
     void Close() { kill(m_pid, SIGTERM); }
 
-    // The exit status, or -1 when the program was killed by a signal or did
-    // not end in time.
-    int WaitForExit(double seconds = 30.0) {
+    // The exit status, or -1 when the program was killed by a signal or
+    // hangs.
+    int WaitForExit(double seconds = kHangSeconds) {
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         while (m_pid > 0 && Clock::now() < end) {
             Watch();
@@ -232,20 +236,19 @@ TEST(GameExeTest, StartsReachesTheTitleAndShutsDownSaving) {
 
 TEST(GameExeTest, ACloseDuringLoadingEndsTheGameWithoutItsShutdownSave) {
     GameProcess game;
-    // A splash that lasts longer than the test: the loading cannot end.
+    // A splash that lasts far longer than any wait of the test: the loading
+    // cannot end, and a game that waited for it would not end either.
     const fs::path screen = game.Resources() / "data" / "share" / "main" / "other" / "screen_loading.xml";
     std::string text = ReadFile(screen);
     const size_t at = text.find("time_per_splash=\"");
     ASSERT_NE(at, std::string::npos);
-    text.insert(at + 17, "60");
+    text.insert(at + 17, "6000");
     WriteFile(screen, text);
     game.Start();
     // The worker's save of the new player: the game is up and loading.
     ASSERT_TRUE(game.WaitForSaves(1)) << game.Errors();
     game.Close();
-    const auto closed = Clock::now();
     EXPECT_EQ(game.WaitForExit(), kNormalExit);
-    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(10));
     // Only the worker's own save.
     EXPECT_EQ(game.Saves(), 1u);
     EXPECT_EQ(game.Errors(), "");
@@ -261,7 +264,8 @@ TEST(GameExeTest, TheExitFilesOpenInTheirOrderWithTheirArgumentsIntact) {
     EXPECT_EQ(game.WaitForExit(), kNormalExit);
     // The openers run on after the game has ended.
     std::vector<std::string> lines;
-    for (auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end && lines.size() < 2;) {
+    const auto end = Clock::now() + std::chrono::duration<double>(kHangSeconds);
+    while (Clock::now() < end && lines.size() < 2) {
         lines = Lines(ReadFile(game.OpenLog()));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

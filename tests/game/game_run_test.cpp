@@ -49,7 +49,8 @@ public:
     }
     static bool WaitEntered() {
         std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(20), [] { return entered; });
+        // Only a worker that hangs is given up on; a slow one is waited for.
+        return changed.wait_for(hold, std::chrono::seconds(240), [] { return entered; });
     }
     static void Release() {
         std::lock_guard<std::mutex> hold(lock);

@@ -493,6 +493,14 @@ Image EditLine() {
     return out;
 }
 
+// The list box's own panel: its texture's size is the list's size (the rows'
+// area and where they take clicks), in the colour of the frame's centre.
+Image ListPanel() {
+    Image out(400, 240);
+    out.Draw(MaskOf(RoundRect(0, 0, 400, 240, 0), out), Hex(0x1c3b62));
+    return out;
+}
+
 Image ListRow(bool highlight) {
     const int w = 400, h = 40;
     Image out(w, h);
@@ -782,6 +790,7 @@ int main(int argc, char** argv) {
     SaveOrDie(EditLine(), gui + "/edit_line.png");
     SaveOrDie(ListRow(false), gui + "/list_row.png");
     SaveOrDie(ListRow(true), gui + "/list_highlight.png");
+    SaveOrDie(ListPanel(), gui + "/list_panel.png");
     SaveOrDie(Shade16(), gui + "/shade.png");
     SaveOrDie(Cursor(), gui + "/cursor.png");
     ShopArt(gui);
