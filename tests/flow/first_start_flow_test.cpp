@@ -42,9 +42,6 @@ bool SavedAsPassed(const std::wstring& name) {
 bool TitleGroupShown(KCGameHarness& game) {
     return game.IsShown("title") && game.IsShown("title_top") && game.IsShown("title_logo");
 }
-bool TitleGroupGone(KCGameHarness& game) {
-    return !game.IsOpen("title") && !game.IsOpen("title_top") && !game.IsOpen("title_logo");
-}
 
 // A window that is shown and nothing above it still fading, so that a press
 // reaches it.
@@ -242,23 +239,35 @@ TEST(FirstStartFlow, ANewPlayerFollowsTheTutorialToItsEndAndASecondSkipsIt) {
     EXPECT_TRUE(StepIs(0));
     EXPECT_FALSE(Player()->HasPassedTutorial());
 
-    ASSERT_TRUE(game.ClickAt(skipAt));
-    ASSERT_TRUE(Settled(game, "tutorial_skip"));
-    ASSERT_TRUE(game.Click("tutorial_skip", 3));
-    ASSERT_TRUE(game.WaitForGone("tutorial_skip"));
-    EXPECT_FALSE(Tutorial()->IsPaused());
-    EXPECT_EQ(Tutorial()->GetCurrentIndex(), -1);
-    EXPECT_TRUE(game.Widget("mode_select", 3)->IsEnabled()) << "the skipped step gives its widgets back";
-    EXPECT_TRUE(game.Widget("mode_select", 1)->IsEnabled());
-    EXPECT_TRUE(SavedAsPassed(L"Boris"));
-    EXPECT_TRUE(SavedAsPassed(L"Anna"));
-
-    // The skipped player meets no step on the way into the level.
+    // On into the level, where the stock step blocks the table; "yes" there
+    // ends the tutorial and gives the whole level back. (The overlay's skip
+    // button takes the first move away from it for its own leave, so the
+    // pointer comes over Normal in two moves, as a mouse does.)
+    KSM::KS_POINT normal;
+    ASSERT_TRUE(game.WidgetCentre("mode_select", 2, &normal));
+    game.MoveTo(KSM::KS_POINT(normal.x - 20, normal.y));
+    ASSERT_TRUE(game.Flush());
     ASSERT_TRUE(game.Click("mode_select", 2));
     ASSERT_TRUE(Settled(game, "packs"));
+    ASSERT_TRUE(flow::ClickPackTile(game, 0));
+    ASSERT_TRUE(Settled(game, "levels"));
+    ASSERT_TRUE(flow::ClickLevelTile(game, 0));
+    ASSERT_TRUE(game.WaitUntil([] { return StepIs(3); }));
+    ASSERT_TRUE(flow::WaitForTableAtRest(game));
+    EXPECT_TRUE(flow::Board()->IsInputBlocked());
+    const KSM::KS_TRANSFORM tableSkip =
+        Tutorial()->GetCurrentStep()->GetGui()->FindById(KCTutorial::kSkipButtonId)->GetTransform()->GetWorld();
+    ASSERT_TRUE(game.ClickAt(KSM::KS_POINT(static_cast<int32_t>(tableSkip.position.x),
+                                           static_cast<int32_t>(tableSkip.position.y))));
+    ASSERT_TRUE(Settled(game, "tutorial_skip"));
+    EXPECT_TRUE(Tutorial()->IsPaused());
+    ASSERT_TRUE(game.Click("tutorial_skip", 3));
+    ASSERT_TRUE(game.WaitForGone("tutorial_skip"));
     EXPECT_EQ(Tutorial()->GetCurrentIndex(), -1);
-    EXPECT_TRUE(game.Widget("packs", 1)->IsEnabled());
-    EXPECT_TRUE(TitleGroupGone(game));
+    EXPECT_TRUE(Player()->HasPassedTutorial());
+    EXPECT_TRUE(SavedAsPassed(L"Boris"));
+    EXPECT_TRUE(SavedAsPassed(L"Anna"));
+    ExpectTheGameIsFree(game);
 }
 
 // Each edition's own tutorial, followed by clicks on the first level of the
