@@ -52,6 +52,11 @@ KS_GUI_EVENT* KC_GUI_BUTTON5::OnMouseMove() {
         InvokeEnter();
         m_event.code = KS_GUI_ENTER;
         m_focused = true;
+    } else if (inside && m_state == kHover) {
+        // A sibling's press or click took the focus while the pointer stayed
+        // here (or the window was away meanwhile): the hovered button takes
+        // it back, or it would look pressable and ignore every press.
+        m_focused = true;
     } else if (!inside && (m_state == kHover || m_state == kPressed)) {
         SetState(kNormal);
         InvokeLeave();

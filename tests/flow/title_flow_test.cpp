@@ -17,6 +17,7 @@
 #include "game/core/player.h"
 #include "game/core/startup.h"
 #include "game/screens/title.h"
+#include "flow_settings.h"
 #include "harness.h"
 #include "support/table_names.h"
 
@@ -25,15 +26,7 @@ namespace {
 using flow::KCFlowFolders;
 using flow::KCGameHarness;
 
-const char* const kEditions = "data/share/main/other/editions.plist";
-
-// Every edition without its first player: the first run has nobody to greet.
-void EditionsWithoutDefaultPlayer() {
-    std::string text = KCFlowFolders::Read(KCFlowFolders::Resources() + "/" + kEditions);
-    text = std::regex_replace(text, std::regex("<key>default_player</key>\\s*<true/>"),
-                              "<key>default_player</key>\n\t\t<false/>");
-    KCFlowFolders::Write(kEditions, text);
-}
+using flow::EditionsWithoutDefaultPlayer;
 
 gcGame* Game() { return gcApp::Instance()->GetGame(); }
 gPlayer_Solitaire* Player() { return gcApp::Instance()->GetPlayer(); }

@@ -469,23 +469,28 @@ TEST_F(TutorialStepTest, ACardNamedForAnEmptySlotIsSkipped) {
 }
 
 // The bowling edition's sample tutorial on a new player's first level: the
-// first lesson lets the table and the stock play but not the top bar; the
-// lessons done, everything is free and the player has passed.
-TEST_F(TutorialStepTest, TheSampleLessonsRunThroughAFirstLevel) {
+// first lesson leaves only the stock free, the deal opens the pair lesson,
+// which keeps the stock and the top bar locked; skipping frees everything
+// and the player has passed. (The whole tutorial is played by clicks on the
+// sample level in the flow tests.)
+TEST_F(TutorialStepTest, TheSampleLessonsStartWithTheStockOnTheFirstLevel) {
     WritePack({PlainLevel()});
     Start("bowling", false);
     Open(0);
     KCTutorial* tutorial = App()->GetTutorial();
     ASSERT_EQ(tutorial->GetCurrentIndex(), 0);
-    EXPECT_FALSE(Board().IsInputBlocked());
+    EXPECT_TRUE(Board().IsInputBlocked());
     EXPECT_FALSE(Board().GetAddDeck().IsInputBlocked());
     EXPECT_TRUE(HudLocked("HUD_BASE"));
-    Pair(1, 2);
-    ASSERT_EQ(tutorial->GetCurrentIndex(), 1);
-    EXPECT_TRUE(HudLocked("HUD_BASE"));
     ClickStock();
+    ASSERT_EQ(tutorial->GetCurrentIndex(), 1);
+    EXPECT_TRUE(Board().GetAddDeck().IsInputBlocked());
+    EXPECT_TRUE(HudLocked("HUD_BASE"));
+    tutorial->FinishAll();
     EXPECT_EQ(tutorial->GetCurrentIndex(), -1);
     EXPECT_TRUE(player->HasPassedTutorial());
+    EXPECT_FALSE(Board().IsInputBlocked());
+    EXPECT_FALSE(Board().GetAddDeck().IsInputBlocked());
     for (KSM::KCWindow* window : gameplay->GetHUD().GetWindows()) EXPECT_FALSE(window->IsInputLocked());
 }
 

@@ -32,7 +32,11 @@ protected:
         tutorial->LoadResources();
     }
     void Trigger(const std::string& name) { App()->GetGame()->GetTutorialObject()->Trigger(name); }
-    void PressSkip() { Click(782, 690); }
+        // The skip button of the current step's overlay.
+    void PressSkip() {
+        const KSM::KS_VECTOR3 at = tutorial->GetCurrentStep()->GetGui()->FindById(KCTutorial::kSkipButtonId)->GetTransform()->GetWorld().position;
+        Click(static_cast<int>(at.x), static_cast<int>(at.y));
+    }
 
     KCTutorial* tutorial = nullptr;
 };
@@ -57,9 +61,9 @@ TEST_P(SampleTutorialTriggers, StepsFollowTheGamesTriggers) {
     EXPECT_EQ(tutorial->GetLastCompleted(), GetParam().lastCompleted);
 }
 
-const std::vector<const char*> kIntoTheLevel = {"open.title",  "open.mode_select",    "click.mode_select.2",
-                                                "open.packs", "open.levels",         "open.pack.0.level.0",
-                                                "level.show"};
+const std::vector<const char*> kIntoTheLevel = {"open.title",  "open.mode_select", "click.mode_select.2",
+                                                "open.packs",  "open.levels",      "close.levels",
+                                                "open.pack.0.level.0"};
 
 std::vector<const char*> Then(std::vector<const char*> first, std::initializer_list<const char*> more) {
     first.insert(first.end(), more);
@@ -71,22 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TriggerCase{"NothingBeforeTheDifficulty", {"open.title", "open.options", "close.options"}, -1, -1},
         TriggerCase{"TheDifficultyScreenOpensTheFirstStep", {"open.mode_select"}, 0, -1},
-        TriggerCase{"ABackOnThePacksRewindsToTheStart", {"open.mode_select", "click.mode_select.2", "open.packs", "open.title"}, -1, -1},
-        TriggerCase{"TheLevelShowsItsFirstPair", kIntoTheLevel, 3, 2},
-        TriggerCase{"OnePairCompletesAndOpensTheAddDeckStep", Then(kIntoTheLevel, {"level.cards.compare"}), 4, 3},
-        TriggerCase{"ThePauseRewindsToTheCheckpoint",
-                    Then(kIntoTheLevel, {"level.cards.compare", "level.use.add_deck", "open.gameplay_pause"}), -1, 2},
-        TriggerCase{"TheCheckpointOpensAgainWhenTheLevelShows",
-                    Then(kIntoTheLevel, {"level.cards.compare", "open.gameplay_pause", "close.gameplay_pause", "level.show"}), 3, 2},
-        TriggerCase{"TheLastStepEndsOnAnything",
-                    Then(kIntoTheLevel, {"level.cards.compare", "level.use.add_deck", "level.cards.compare", "level.click"}),
-                    -1, 6}),
+        TriggerCase{"TheLevelsBackRewindsToThePacks",
+                    {"open.mode_select", "click.mode_select.2", "open.packs", "open.levels", "click.levels.1", "open.packs"},
+                    1, 0},
+        TriggerCase{"AnotherLevelOpensNoTableStep", Then({"open.mode_select", "click.mode_select.2", "open.packs",
+                                                          "open.levels", "close.levels"}, {"open.pack.1.level.0"}),
+                    -1, 2},
+        TriggerCase{"TheFirstLevelAsksForTheStock", kIntoTheLevel, 3, 2},
+        TriggerCase{"TheDealOpensThePairStep", Then(kIntoTheLevel, {"level.use.add_deck"}), 4, 3},
+        TriggerCase{"ARestartRewindsToTheStockStep",
+                    Then(kIntoTheLevel, {"level.use.add_deck", "open.pack.0.level.0"}), 3, 2},
+        TriggerCase{"ThePairOpensTheLastStep", Then(kIntoTheLevel, {"level.use.add_deck", "level.cards.compare"}), 5, 4},
+        TriggerCase{"TheNextChosenCardEndsIt",
+                    Then(kIntoTheLevel, {"level.use.add_deck", "level.cards.compare", "level.click", "level.cards.select"}),
+                    -1, 5}),
     [](const ::testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SampleTutorialTest, TheWholeTutorialSetsThePassedFlagAndAPassedPlayerSeesNothing) {
     Start();
     gPlayer_Solitaire* pupil = MakeCurrent(L"Pupil");
-    for (const char* t : Then(kIntoTheLevel, {"level.cards.compare", "level.use.add_deck", "level.cards.compare", "any"}))
+    for (const char* t : Then(kIntoTheLevel, {"level.use.add_deck", "level.cards.compare", "level.cards.select"}))
         Trigger(t);
     EXPECT_TRUE(pupil->HasPassedTutorial());
     App()->GetGame()->SelectPlayer(pupil);
@@ -112,7 +120,7 @@ TEST_F(SampleTutorialTest, APlayerSwitchResetsThePositionAndNoPlayerSeesNothing)
 TEST_F(SampleTutorialTest, AnAnyOpenStartsOnTheNextTriggerOfAnyKind) {
     Start("data/share/main/other tutorial_chain.xml");
     MakeCurrent(L"Chainer");
-    Trigger("level.show");
+    Trigger("open.pack.0.level.0");
     Trigger("level.cards.compare");
     EXPECT_EQ(tutorial->GetCurrentIndex(), 1);
     pugi::xml_document doc;

@@ -286,6 +286,23 @@ TEST_F(GuiButtonTest, OnlyTheHoveredSiblingPresses) {
     EXPECT_EQ(left->GetState(), KC_GUI_BUTTON5::kNormal);
 }
 
+// A button left hovered while a sibling's click took the focus (a window
+// closed under the pointer and opened again): the next move over it gives the
+// focus back, so its press works without leaving it first.
+TEST_F(GuiButtonTest, AHoveredButtonThatLostTheFocusTakesItBackOnTheNextMove) {
+    KC_GUI_BUTTON5* b = AddButton5();
+    MoveTo(200, 100);
+    ASSERT_EQ(b->GetState(), KC_GUI_BUTTON5::kHover);
+    gui->GetRoot()->SetFocusTree(false);
+    MoveTo(201, 100);
+    EXPECT_TRUE(b->IsFocused());
+    walks.clear();
+    Button(true);
+    EXPECT_EQ(LastCode("down", 5), KS_GUI_PRESS);
+    Button(false);
+    EXPECT_EQ(LastCode("up", 5), KS_GUI_CLICK);
+}
+
 TEST_F(GuiButtonTest, WithoutItsQuadAButtonIgnoresInput) {
     auto* b = new KC_GUI_BUTTON5(5, Name("b5.png"));
     b->SetPosition(200, 100, 0);

@@ -1,0 +1,28 @@
+#pragma once
+// Settings a flow changes in the Resources copy before the game starts
+// (after the harness is made: making it restores the build's Resources).
+
+#include <regex>
+#include <string>
+
+#include "harness.h"
+
+namespace flow {
+
+// Every edition without its first player: the first run has nobody to greet.
+inline void EditionsWithoutDefaultPlayer() {
+    const char* const editions = "data/share/main/other/editions.plist";
+    std::string text = KCFlowFolders::Read(KCFlowFolders::Resources() + "/" + editions);
+    text = std::regex_replace(text, std::regex("<key>default_player</key>\\s*<true/>"),
+                              "<key>default_player</key>\n\t\t<false/>");
+    KCFlowFolders::Write(editions, text);
+}
+
+// The edition the game starts in ("pair", "chain", "bowling").
+inline void SelectEdition(const std::string& edition) {
+    const std::string settings = KCFlowFolders::Read(KCFlowFolders::Resources() + "/game.plist");
+    KCFlowFolders::Write("game.plist", std::regex_replace(settings, std::regex("<key>edition</key>\\s*<string>[^<]*</string>"),
+                                                          "<key>edition</key>\n\t<string>" + edition + "</string>"));
+}
+
+}  // namespace flow
