@@ -11,6 +11,7 @@
 #include "game/screens/players_window.h"
 #include "game/screens/title.h"
 #include "game/screens/title_top.h"
+#include "game/screens/trophy_window.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
     {"SG_FINISH_PANEL", &Make<SG_FINISH_PANEL>},
     {"SG_WINDOW_LEVEL_SCORE", &Make<SG_WINDOW_LEVEL_SCORE>},
     {"SG_WINDOW_SHOP", &MakePlain},
-    {"gcWindow_TrophyGet", &MakePlain},
+    {"gcWindow_TrophyGet", &Make<gcWindow_TrophyGet>},
     {"SG_WINDOW_SHOP_FREEZE", &MakePlain},
 };
 
