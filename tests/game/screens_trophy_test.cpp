@@ -3,9 +3,11 @@
 // popup filled through the controller and both driven by clicks.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/text.h"
 #include "engine/gui/button.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
@@ -51,8 +53,8 @@ protected:
                            "<window _type=\"SG_WINDOW_TROPHY_GET\" _name=\"trophy_get_registry\"><GUI/></window>");
     }
 
-    void Start() {
-        StartScreens();
+    void Start(const std::string& language = "") {
+        StartScreens(1600, 1200, language);
         pugi::xml_document* trophies = KSM::gResourceRepository->GetXml(kTrophyFile);
         ASSERT_NE(trophies, nullptr);
         ASSERT_TRUE(App()->GetTrophies()->Load(trophies->document_element()));
@@ -226,5 +228,30 @@ TEST_F(TrophyScreensTest, AlbumArrowsFollowThePageAndCloseBringsTheTitleBack) {
     EXPECT_TRUE(IsOpen("title"));
     EXPECT_TRUE(IsOpen("window_background"));
 }
+
+// The album lists every trophy once, in the trophies file's order, and each
+// language names and describes every one of them.
+class TrophyLanguageTest : public TrophyScreensTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TrophyLanguageTest, AlbumListsEveryTrophyOnceAndTheLanguageNamesThem) {
+    Start(std::string("data/") + GetParam());
+    const std::vector<KSM::G_TROPHY*>& trophies = App()->GetTrophies()->GetTrophies();
+    const auto& tiles = Album()->GetPages().GetItems();
+    ASSERT_EQ(tiles.size(), trophies.size());
+    std::set<std::string> listed;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const auto* tile = dynamic_cast<const gcPagesItem_Trophy*>(tiles[i]);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->GetTrophyName(), trophies[i]->GetName());
+        EXPECT_TRUE(listed.insert(tile->GetTrophyName()).second) << tile->GetTrophyName() << " twice";
+        for (const std::string& key : {trophies[i]->GetName(), trophies[i]->GetDesc()})
+            EXPECT_NE(screen_support::Text(key), KSM::Utf8ToWide(key)) << key << " untranslated";
+        EXPECT_EQ(tile->GetView().reward->GetText().find(L'%'), std::wstring::npos) << "the format is filled";
+    }
+    EXPECT_NE(screen_support::Text("trophy_reward"), L"trophy_reward");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TrophyLanguageTest, ::testing::Values("en", "ru"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
