@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 RESOURCES=resources/Resources
-TOOLS=(make_cards make_table make_font make_sounds make_gui make_thumbs)
+TOOLS=(make_cards make_table make_font make_sounds make_gui make_thumbs make_trophies)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 
 werror=OFF
@@ -29,3 +29,5 @@ run make_sounds "$RESOURCES"
 run make_gui "$RESOURCES"
 # The options screen's face and back choices are cut from the card sheets.
 run make_thumbs "$RESOURCES"
+# The trophy album and popup show these pictures.
+run make_trophies "$RESOURCES"

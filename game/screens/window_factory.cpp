@@ -12,6 +12,7 @@
 #include "game/screens/shop_window.h"
 #include "game/screens/title.h"
 #include "game/screens/title_top.h"
+#include "game/screens/trophy_window.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ template <typename T>
 KSM::KCWindow* Make() {
     return new (std::nothrow) T;
 }
-
-// Screens whose own class is not written yet open as plain windows, loaded
-// from their files like any other; a row gets its class when the screen is.
-KSM::KCWindow* MakePlain() { return Make<KSM::KCWindow_Simple>(); }
 
 const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
     {"SG_WINDOW_TITLE_TOP", &Make<SG_WINDOW_TITLE_TOP>},
@@ -40,7 +37,7 @@ const KS_GAME_WINDOW_TYPE kGameWindowTypes[] = {
     {"SG_FINISH_PANEL", &Make<SG_FINISH_PANEL>},
     {"SG_WINDOW_LEVEL_SCORE", &Make<SG_WINDOW_LEVEL_SCORE>},
     {"SG_WINDOW_SHOP", &Make<SG_WINDOW_SHOP>},
-    {"gcWindow_TrophyGet", &MakePlain},
+    {"gcWindow_TrophyGet", &Make<gcWindow_TrophyGet>},
     {"SG_WINDOW_SHOP_FREEZE", &Make<SG_WINDOW_SHOP_FREEZE>},
 };
 

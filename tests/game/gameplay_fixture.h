@@ -256,11 +256,23 @@ protected:
                 std::to_string(board.IsActive());
         return text;
     }
-    // Frames until every flight has landed and the windows have settled.
+    // Frames until every flight has landed and the windows have settled. A
+    // trophy reached on the way is dismissed with its OK, as a player would.
     void Settle() {
-        for (int i = 0; i < 900 && (AnythingFlies() || WindowsMove()); ++i) Frame();
+        for (int i = 0; i < 900 && (AnythingFlies() || WindowsMove()); ++i) {
+            DismissTrophy();
+            Frame();
+        }
         EXPECT_FALSE(AnythingFlies()) << Flights();
         Frames(2);
+    }
+    void DismissTrophy() {
+        KSM::KCWindow* popup = windows->FindOpen("trophy_get");
+        if (!popup || popup->IsInTransition()) return;
+        if (KSM::KC_GUI_OBJECT* ok = popup->GetGuiRoot()->FindById(2)) {
+            const KSM::KS_VECTOR3 p = ok->GetTransform()->GetWorld().position;
+            ClickAt(p.x, p.y);
+        }
     }
     bool WindowsMove() {
         for (KSM::KCWindow* window : windows->GetOpenWindows())

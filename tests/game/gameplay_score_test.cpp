@@ -49,7 +49,10 @@ protected:
     void QuickPair(int a, int b) {
         ClickCard(a);
         ClickCard(b);
-        while (Board().IsAnimating()) Frame();
+        while (Board().IsAnimating()) {
+            DismissTrophy();
+            Frame();
+        }
     }
     int32_t LastPoints() { return gameplay->GetScoreHistory().back().points; }
     float Percent() { return gameplay->GetStats().getFloat("multipler_percent"); }
