@@ -244,8 +244,10 @@ void PrintTo(const KSPatternCase& c, std::ostream* out) { *out << c.name; }
 class BowlingPattern : public LevelSweepBase, public ::testing::WithParamInterface<KSPatternCase> {};
 
 // A strike, a spare and an open frame; the ninth frame a strike and the
-// tenth three balls. The levels screen shows each frame's balls and the
-// running score with the bonuses of strikes and spares.
+// tenth three balls (a spare, then a ball that leaves pins: the frame ends
+// with its stock, though the new table would allow another try). The levels
+// screen shows each frame's balls and the running score with the bonuses of
+// strikes and spares.
 TEST_P(BowlingPattern, TheLevelsScreenShowsTheFrames) {
     const KSPatternCase& c = GetParam();
     Begin("bowling", 0, 1, c.first);
@@ -284,7 +286,7 @@ TEST_P(BowlingPattern, TheLevelsScreenShowsTheFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Sweep, BowlingPattern,
     ::testing::Values(KSPatternCase{"OpeningFrames", 0, {{10}, {6, 4}, {3, 4}}, {L"X", L"6 /", L"3 4"}, {L"20", L"33", L"40"}},
-                      KSPatternCase{"LastFrames", 8, {{10}, {10, 7, 3}}, {L"X", L"X 7 /"}, {L"27", L"47"}}),
+                      KSPatternCase{"LastFrames", 8, {{10}, {7, 3, 5}}, {L"X", L"7 / 5"}, {L"20", L"35"}}),
     table_names::ByPrint());
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/player.h"
 #include "game/play/gameplay.h"
+#include "game/play/score_line.h"
 #include "harness.h"
 
 namespace flow {
@@ -83,6 +84,7 @@ struct KSGoal {
     int tryLimit = 1;  // free aim: the goal within this many tries
     int total = 0;     // special cards of the level
     std::vector<int32_t> targets;  // pins per try of this table; empty: free aim
+    int lastTry = 0;  // a bowling frame's last ball falls in this try: its stock ends the level
     bool jokers = false;
     bool avoidBonus = false;
 };
@@ -134,7 +136,7 @@ public:
                         s.stock.pop_back();
                         s.current = slot.back();
                     }
-                } else if (s.tries < m_goal.maxTries && !m_goal.chain) {
+                } else if (s.tries < m_goal.maxTries && s.tries != m_goal.lastTry && !m_goal.chain) {
                     // A new try: each slot, from the first, flies back onto the
                     // stock from its top card down.
                     ++s.tries;
@@ -243,8 +245,8 @@ private:
         if (s.specials != Cumulative(s.tries)) return false;
         if (s.tries < int(m_goal.targets.size())) return s.tries < m_goal.maxTries;
         // The pattern's last ball of this table leaves pins standing: the
-        // level ends when the last try runs out.
-        return s.tries == m_goal.maxTries && s.specials < m_goal.total;
+        // level ends when the last try runs out, or the frame's last ball.
+        return (s.tries == m_goal.maxTries || s.tries == m_goal.lastTry) && s.specials < m_goal.total;
     }
 
     std::vector<KSMove> Moves(const KSState& s) const {
@@ -549,6 +551,9 @@ bool KCScriptedPlayer::PlayTable(const KSBallPattern& pattern) {
     goal.total = board.GetSpecialCount();
     size_t firstBall = 0;
     goal.targets = TableTargets(pattern, board.GetBalls().size(), goal.total, goal.maxTries, &firstBall);
+    // The tenth frame of the bowling edition has three balls at most.
+    if (board.IsTenthFrame() && IsBowlingEdition())
+        goal.lastTry = 3 - (int(board.GetBalls().size()) - (add.GetTries() - 1));
     ++m_plans;
 
     // The cheapest plan first: no jokers, the fewest tries; a pattern keeps

@@ -95,7 +95,8 @@ def pick_specials(rng, cards):
     grid = [card for card in cards if card.layer == 0]
     upper = [card for card in cards if card.layer > 0]
     on_grid = 1 + rng.randrange(2)
-    chosen = rng.sample(upper, min(len(upper), SPECIALS - on_grid))
+    # Two plain cards stay on top, so the gold of the specials stands out.
+    chosen = rng.sample(upper, max(0, min(len(upper) - 2, SPECIALS - on_grid)))
     chosen.extend(rng.sample(grid, SPECIALS - len(chosen)))
     for card in chosen:
         card.special = True
