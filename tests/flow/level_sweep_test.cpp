@@ -158,9 +158,9 @@ protected:
         maxStrikes = std::max(maxStrikes, strikes);
     }
 
-    // The finish panel's "next": the next level, or the levels screen after
-    // the pack's last.
-    void Next() { ASSERT_TRUE(game.Click("gameplay_finish", 1)); }
+    // The finish panel's "next" to the next level; after the pack's last its
+    // "levels" (its "next" waits there until the pack reaches its target).
+    void Next(int level) { ASSERT_TRUE(game.Click("gameplay_finish", level == kLevels - 1 ? 3 : 1)); }
 
     // "players.save" as a fresh run would read it.
     void CheckSaved(int first, int last) {
@@ -218,7 +218,7 @@ TEST_P(LevelSweep, EveryLevelIsPlayedToItsEnd) {
     for (int level = c.first; level <= c.last; ++level) {
         PlayLevel(level);
         if (HasFatalFailure()) return;
-        if (level < c.last || level == kLevels - 1) Next();
+        if (level < c.last || level == kLevels - 1) Next(level);
     }
     if (c.last == kLevels - 1) {
         EXPECT_TRUE(game.WaitForShown("levels")) << "the pack's end leads to its levels";
@@ -256,12 +256,9 @@ TEST_P(BowlingPattern, TheLevelsScreenShowsTheFrames) {
     for (int level = c.first; level <= last; ++level) {
         PlayLevel(level, c.balls[size_t(level - c.first)]);
         if (HasFatalFailure()) return;
-        if (level < last || level == kLevels - 1) Next();
+        if (level < last) Next(level);
     }
-    // Before the pack's end the finish panel's third button leads there.
-    if (last < kLevels - 1) {
-        ASSERT_TRUE(game.Click("gameplay_finish", 3));
-    }
+    ASSERT_TRUE(game.Click("gameplay_finish", 3));
     ASSERT_TRUE(game.WaitForShown("levels"));
     CheckSaved(c.first, last);
 
