@@ -241,7 +241,8 @@ private:
     bool TakeAllowed(const KSState& s) const {
         if (!s.stock.empty()) return true;
         if (m_goal.chain) return false;
-        if (!Pattern()) return s.tries < m_goal.tryLimit;
+        // The frame's last ball ends the level with its stock: no goal there.
+        if (!Pattern()) return s.tries < m_goal.tryLimit && s.tries != m_goal.lastTry;
         if (s.specials != Cumulative(s.tries)) return false;
         if (s.tries < int(m_goal.targets.size())) return s.tries < m_goal.maxTries;
         // The pattern's last ball of this table leaves pins standing: the
@@ -569,7 +570,8 @@ bool KCScriptedPlayer::PlayTable(const KSBallPattern& pattern) {
             for (int avoid = goal.targets.empty() ? 1 : 0; avoid < 2 && !found; ++avoid) {
                 goal.tryLimit = limit;
                 goal.avoidBonus = avoid == 0;
-                KCPlanner planner(table.cards, board.GetDeck(), goal, kNodeLimit);
+                // Keeping off the bonus cards may take a longer search.
+                KCPlanner planner(table.cards, board.GetDeck(), goal, goal.avoidBonus ? 4 * kNodeLimit : kNodeLimit);
                 found = planner.Search(table.state);
                 if (found)
                     moves = planner.Shorten(table.state, planner.GetPath());
