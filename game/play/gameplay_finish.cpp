@@ -25,7 +25,11 @@ gLevelInfo* CurrentRecord() {
 }  // namespace
 
 void gcGameplay::OnAddDeckEmpty() {
-    if (m_board.GetAddDeck().NewTry())
+    // A bowling frame that has all its balls ends here, even with a try left:
+    // after a spare in the tenth frame the third ball's table deals anew with
+    // fresh tries, and another try would make a fourth ball.
+    const bool frameOver = play_env::EditionFlag("bowling") && !IsAnotherBall();
+    if (!frameOver && m_board.GetAddDeck().NewTry())
         ShowScorePopup(nullptr, nullptr);
     else
         OnFrameEnd();

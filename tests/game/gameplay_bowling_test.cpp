@@ -165,6 +165,25 @@ TEST_F(BowlingTest, TheTenthFrameEndsAfterTwoOpenBalls) {
     EXPECT_EQ(FinishPanel::Calls(), (Log{"word 2 8", "lines 4 4 | 4 4"}));
 }
 
+// After a spare the tenth frame's third ball gets a table of its own, with
+// the first of its tries: when that try's stock runs out, the frame has its
+// three balls and ends there instead of starting another try.
+TEST_F(BowlingTest, TheTenthFrameEndsWithItsThirdBallThoughATryIsLeft) {
+    OpenTenthFrame();
+    RemovePairs(0, 3);
+    EndTry();
+    RemovePairs(3, 2);
+    ASSERT_EQ(Balls(), (std::vector<int32_t>{6, 4}));
+    EXPECT_TRUE(FinishPanel::Calls().empty());
+    EXPECT_EQ(Board().GetAddDeck().GetTries(), 1) << "the third ball's table deals anew";
+    RemovePairs(0, 1);
+    EndTry();
+    EXPECT_EQ(Balls(), (std::vector<int32_t>{6, 4, 2}));
+    EXPECT_EQ(Board().GetAddDeck().GetTries(), 1);
+    EXPECT_EQ(Stored(9), (std::vector<int32_t>{6, 4, 2}));
+    EXPECT_EQ(FinishPanel::Calls(), (Log{"word 2 2", "lines 6 / 2 | 6 / 2"}));
+}
+
 // The whole pack, strike after strike, through the finish panel's next-level
 // command: ten frames, twelve strikes, the perfect game.
 TEST_F(BowlingTest, APerfectGameIsPlayedThroughTheWholePack) {

@@ -7,9 +7,12 @@ table, cards over the meeting points of that grid, and on some levels a few
 cards over those. A card covers every card of a lower layer whose 80 x 112
 cell it overlaps, and the cover links ("under" on the covering card, "over"
 on the covered one) are computed from that geometry, so they always agree.
-Each level has exactly ten special cards, a few bonus cards, and a stock that
-makes the number of dealt cards a multiple of four (every rank then comes an
-even number of times).
+Each level has exactly ten special cards (the ten pins of a bowling frame),
+most of them on the upper layers, a few bonus cards, and a stock that makes
+the number of dealt cards a multiple of four (every rank then comes an even
+number of times). Every deal of these levels can be finished in each edition:
+the layouts are shallow, and the stock of at least 16 cards gives the chain
+rules enough cards to follow.
 
 The layouts keep clear of the HUD at the top (70 px) and the add deck at the
 bottom (130 px) of the 1024 x 768 table. The output is the same on every run.
@@ -86,17 +89,15 @@ def link(cards):
 
 
 def pick_specials(rng, cards):
-    # Specials on every layer, so a frame needs the whole table opened up.
-    by_layer = {}
-    for card in cards:
-        by_layer.setdefault(card.layer, []).append(card)
-    chosen = []
-    pool = list(cards)
-    for layer in sorted(by_layer):
-        card = rng.choice(by_layer[layer])
-        chosen.append(card)
-        pool.remove(card)
-    chosen.extend(rng.sample(pool, SPECIALS - len(chosen)))
+    # Most specials lie on the upper layers, face up or under one card, and
+    # one or two on the grid beneath: a frame opens part of the table, and a
+    # strike stays within reach of a single pass through the stock.
+    grid = [card for card in cards if card.layer == 0]
+    upper = [card for card in cards if card.layer > 0]
+    on_grid = 1 + rng.randrange(2)
+    # Two plain cards stay on top, so the gold of the specials stands out.
+    chosen = rng.sample(upper, max(0, min(len(upper) - 2, SPECIALS - on_grid)))
+    chosen.extend(rng.sample(grid, SPECIALS - len(chosen)))
     for card in chosen:
         card.special = True
 
