@@ -183,8 +183,10 @@ inline bool Tour(flow::KCGameHarness& game, int maxMoves, std::string* failed) {
         if (!step("finish to the levels", press(KSM::KS_POINT(kMidX + 200, kMidY + 150), "gameplay_finish",
                                                 shown("levels"))) ||
             !step("back to the packs", pressId("levels", 1, shown("packs"))) ||
-            !step("back to the modes", pressId("packs", 1, shown("mode_select"))) ||
-            !step("back to the title", pressId("mode_select", 1, shown("title")) && title()))
+            !step("back from the packs",
+                  pressId("packs", 1, [&] { return game.IsShown("mode_select") || game.IsShown("title"); })) ||
+            !step("back to the title",
+                  (game.IsShown("title") || pressId("mode_select", 1, shown("title"))) && title()))
             return false;
     } else if (!step("pause", (gcApp::Instance()->GetGame()->OnCommand("level_open gameplay_pause"), true) &&
                                   game.WaitForShown("gameplay_pause")) ||
