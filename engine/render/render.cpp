@@ -698,6 +698,15 @@ bool KCRender::OwnsTexture(KS_TEXTURE* texture) const {
     return m_textures.count(texture) != 0;
 }
 
+size_t KCRender::GetTextureBytes() const {
+    const auto bytes = [](const KS_TEXTURE* t) { return size_t(t->width) * size_t(t->height) * 4; };
+    std::lock_guard<std::mutex> lock(m_tableLock);
+    size_t total = 0;
+    for (const KS_TEXTURE* t : m_textures) total += bytes(t);
+    for (const KS_TEXTURE* t : m_releaseQueue) total += bytes(t);
+    return total;
+}
+
 KS_TEXTURE* KCRender::CreateTexture(int width, int height) {
     if (width <= 0 || height <= 0 || !m_device || !m_deviceCreated) return nullptr;
     auto* record = new KS_TEXTURE;

@@ -244,6 +244,10 @@ public:
     int GetBatchVertexCount() const { return m_batchVertices; }
     int GetBatchIndexCount() const { return m_batchIndices; }
     bool IsInFrame() const { return m_frameState == 0; }
+    // The pixel bytes (4 a pixel) of every texture still alive: the table's,
+    // the default one among them, and those given back from another thread
+    // that wait for the next frame's begin to be freed. Any thread.
+    size_t GetTextureBytes() const;
 
     const KS_MATRIX4& GetProjection() const { return m_projection; }
     const KS_MATRIX4& GetLetterbox() const { return m_letterbox; }

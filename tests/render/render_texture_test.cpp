@@ -124,6 +124,37 @@ TEST_F(RenderTextureTest, TexturesMadeAndReleasedOnAnotherThread) {
     std::remove(png.c_str());
 }
 
+// The live bytes follow every way a texture comes and goes: made on this
+// thread or another, decoded, given back here (gone at once) or from another
+// thread (alive until the next frame's begin frees it).
+TEST_F(RenderTextureTest, TextureBytesCountEveryLiveTexture) {
+    const size_t start = render.GetTextureBytes();
+    EXPECT_EQ(start, size_t(16 * 16 * 4));  // the default texture
+    KS_TEXTURE* a = render.CreateTexture(3, 2);
+    KS_TEXTURE* b = nullptr;
+    std::thread([&] { b = render.CreateTexture(10, 10); }).join();
+    EXPECT_EQ(render.GetTextureBytes(), start + 24 + 400);
+
+    const std::string png = ::testing::TempDir() + "render_texture_bytes.png";
+    ASSERT_TRUE(SavePng(png, 4, 2, std::vector<uint32_t>(8, 0xFFFFFFFFu)));
+    KS_TEXTURE* decoded = render.LoadTexture(png);
+    std::remove(png.c_str());
+    ASSERT_NE(decoded, render.GetDefaultTexture());
+    EXPECT_EQ(render.GetTextureBytes(), start + 24 + 400 + 32);
+
+    EXPECT_EQ(render.ReleaseTexture(a), 1);
+    EXPECT_EQ(render.ReleaseTexture(a), -1);  // twice counts once
+    EXPECT_EQ(render.ReleaseTexture(render.GetDefaultTexture()), -1);
+    EXPECT_EQ(render.GetTextureBytes(), start + 400 + 32);
+    std::thread([&] { EXPECT_EQ(render.ReleaseTexture(b), 1); }).join();
+    EXPECT_EQ(render.GetTextureBytes(), start + 400 + 32);
+    ASSERT_EQ(render.BeginFrame(), 1);
+    EXPECT_EQ(render.GetTextureBytes(), start + 32);
+    EXPECT_EQ(render.EndFrame(), 0);
+    EXPECT_EQ(render.ReleaseTexture(decoded), 1);
+    EXPECT_EQ(render.GetTextureBytes(), start);
+}
+
 TEST(RenderTextureFallback, WithoutTheDefaultTextureAFailedLoadGivesNone) {
     KCRender render;  // not initialised: no default texture yet
     const char junk[] = "junk";
