@@ -480,6 +480,7 @@ bool KCGameHarness::Frames(int count) {
 bool KCGameHarness::WaitUntil(const std::function<bool()>& condition, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         if (condition()) return true;
+        if (m_options.closeTrophies) CloseTrophyPopup();
         if (!Step()) return condition();
     }
     return condition();
@@ -523,6 +524,17 @@ bool KCGameHarness::InputDone() const {
     return m_input.empty();
 }
 
+void KCGameHarness::CloseTrophyPopup() {
+    // The popup's OK (its id 2), pressed once it rests.
+    const std::string popup = "trophy_get";
+    KSM::KS_POINT centre;
+    if (!InputDone() || !IsShown(popup) || !WidgetCentre(popup, 2, &centre)) return;
+    const KSM::KS_POINT pixels = ToWindowPixels(centre);
+    Enqueue({sdl_events::Motion(pixels.x, pixels.y)});
+    Enqueue({sdl_events::MouseButton(true, SDL_BUTTON_LEFT)});
+    Enqueue({sdl_events::MouseButton(false, SDL_BUTTON_LEFT)});
+}
+
 bool KCGameHarness::Flush(int maxFrames) {
     return WaitUntil([this] { return InputDone(); }, maxFrames);
 }
@@ -532,7 +544,13 @@ void KCGameHarness::MoveTo(const KSM::KS_POINT& design) {
     Enqueue({sdl_events::Motion(pixels.x, pixels.y)});
 }
 
+bool KCGameHarness::WaitForTrophiesClosed() {
+    return !m_options.closeTrophies || WaitUntil([this] { return !IsOpen("trophy_get"); });
+}
+
 bool KCGameHarness::ClickAt(const KSM::KS_POINT& design) {
+    // A trophy popup reached by the last move would take the press.
+    if (!WaitForTrophiesClosed()) return false;
     const KSM::KS_POINT pixels = ToWindowPixels(design);
     Enqueue({sdl_events::Motion(pixels.x, pixels.y)});
     Enqueue({sdl_events::MouseButton(true, SDL_BUTTON_LEFT)});
@@ -541,6 +559,7 @@ bool KCGameHarness::ClickAt(const KSM::KS_POINT& design) {
 }
 
 bool KCGameHarness::Drag(const KSM::KS_POINT& from, const KSM::KS_POINT& to, int steps) {
+    if (!WaitForTrophiesClosed()) return false;
     const KSM::KS_POINT start = ToWindowPixels(from);
     Enqueue({sdl_events::Motion(start.x, start.y)});
     Enqueue({sdl_events::MouseButton(true, SDL_BUTTON_LEFT)});

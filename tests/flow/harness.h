@@ -106,6 +106,10 @@ struct KSFlowOptions {
     std::vector<std::string> arguments;
     // WaitForLoading presses a key to skip each splash.
     bool skipSplashes = true;
+    // Every wait closes a trophy popup with its OK, as a player would, so
+    // that flows about something else are not held up by a trophy their
+    // moves happen to reach. Flows about trophies turn it off.
+    bool closeTrophies = true;
 };
 
 // One event of the bus as the recorder heard it.
@@ -149,7 +153,10 @@ public:
 
     // --- input (each step is pumped in a frame of its own) ---
     void MoveTo(const KSM::KS_POINT& design);
-    // Pointer there, left button down, left button up: three frames.
+    // With closeTrophies, runs frames until no trophy popup is open.
+    bool WaitForTrophiesClosed();
+    // Pointer there, left button down, left button up: three frames (after
+    // any trophy popup has been closed, with closeTrophies).
     bool ClickAt(const KSM::KS_POINT& design);
     // Waits until the window is shown, then clicks the middle of the widget.
     bool Click(const std::string& window, int32_t guiId);
@@ -232,6 +239,8 @@ private:
     void Enqueue(std::vector<SDL_Event> step);
     void EnqueueKey(SDL_Keycode key, SDL_Scancode scancode);
     bool InputDone() const;
+    // A click on a trophy popup's OK when one rests there and no input waits.
+    void CloseTrophyPopup();
 
     static void OnReport(void* context, const std::string& report);
     static void OnCommand(void* context, const char* command);

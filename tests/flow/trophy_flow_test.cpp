@@ -153,6 +153,7 @@ TEST_F(TrophyFlow, TwoTrophiesOfOneMoveShowTwiceTheSecondFirstWhileTheLevelWaits
     MoneyTrophiesAtOneCoin();
     flow::KSFlowOptions options;
     options.arguments = {"-level", "Pack01/level_01.xml"};
+    options.closeTrophies = false;  // the popups are what this flow looks at
     ASSERT_TRUE(game.Start(options));
     ASSERT_TRUE(game.WaitForLoading());
     auto* play = dynamic_cast<gcGameplay*>(App()->GetGame()->GetGameplayController());
