@@ -549,8 +549,6 @@ bool KCGameHarness::WaitForTrophiesClosed() {
 }
 
 bool KCGameHarness::ClickAt(const KSM::KS_POINT& design) {
-    // A trophy popup reached by the last move would take the press.
-    if (!WaitForTrophiesClosed()) return false;
     const KSM::KS_POINT pixels = ToWindowPixels(design);
     Enqueue({sdl_events::Motion(pixels.x, pixels.y)});
     Enqueue({sdl_events::MouseButton(true, SDL_BUTTON_LEFT)});
@@ -559,7 +557,6 @@ bool KCGameHarness::ClickAt(const KSM::KS_POINT& design) {
 }
 
 bool KCGameHarness::Drag(const KSM::KS_POINT& from, const KSM::KS_POINT& to, int steps) {
-    if (!WaitForTrophiesClosed()) return false;
     const KSM::KS_POINT start = ToWindowPixels(from);
     Enqueue({sdl_events::Motion(start.x, start.y)});
     Enqueue({sdl_events::MouseButton(true, SDL_BUTTON_LEFT)});

@@ -155,8 +155,7 @@ public:
     void MoveTo(const KSM::KS_POINT& design);
     // With closeTrophies, runs frames until no trophy popup is open.
     bool WaitForTrophiesClosed();
-    // Pointer there, left button down, left button up: three frames (after
-    // any trophy popup has been closed, with closeTrophies).
+    // Pointer there, left button down, left button up: three frames.
     bool ClickAt(const KSM::KS_POINT& design);
     // Waits until the window is shown, then clicks the middle of the widget.
     bool Click(const std::string& window, int32_t guiId);

@@ -155,16 +155,23 @@ TEST_F(OptionsFlow, VolumesFollowTheDragAndCancelPutsThemBack) {
 
 // --- the cursor --------------------------------------------------------------------
 
-// Disabled: once the box has switched the game's cursor off, the options'
-// buttons take no more clicks in this harness (the OK below never closes the
-// screen); not understood yet, see the small-screen case too.
-TEST_F(OptionsFlow, DISABLED_TheGameCursorBoxSwapsTheCursorsAndOkKeepsIt) {
+// The pointer leaves the cursor box before it goes on to another button: the
+// box's own "leave" takes the move that leaves it, as the widget walk ends
+// at the first widget that reports, so a single jump onto the next button
+// would not light it (a real mouse sends many moves on the way).
+void LeaveTheBox(KCGameHarness& game) {
+    game.MoveTo(KSM::KS_POINT(4, 4));
+    ASSERT_TRUE(game.Flush());
+}
+
+TEST_F(OptionsFlow, TheGameCursorBoxSwapsTheCursorsAndOkKeepsIt) {
     Play();
     ASSERT_TRUE(Player()->HasGameCursor()) << "the template plays with the game's cursor";
     ASSERT_TRUE(Game()->GetCursor()->IsShown());
     OpenFromTitle();
     EXPECT_TRUE(Screen()->GetCheckbox8());
     ASSERT_TRUE(game.Click("options", Options::kCursor));
+    LeaveTheBox(game);
     EXPECT_FALSE(Screen()->GetCheckbox8());
     EXPECT_FALSE(Player()->HasGameCursor());
     EXPECT_FALSE(Game()->GetCursor()->IsShown()) << "the system's cursor instead";
@@ -176,6 +183,7 @@ TEST_F(OptionsFlow, DISABLED_TheGameCursorBoxSwapsTheCursorsAndOkKeepsIt) {
     // Back on, then Cancel: off again.
     OpenFromTitle();
     ASSERT_TRUE(game.Click("options", Options::kCursor));
+    LeaveTheBox(game);
     EXPECT_TRUE(Game()->GetCursor()->IsShown());
     ASSERT_TRUE(game.Click("options", Options::kCancel));
     ASSERT_TRUE(game.WaitForGone("options"));
@@ -376,8 +384,7 @@ TEST_F(OptionsFlow, FullscreenOnAWideScreenLetterboxesAndTheButtonsStillAnswer) 
     EXPECT_TRUE(game.WaitForShown("help"));
 }
 
-// Disabled with the cursor case: it clicks the cursor box, then Cancel.
-TEST_F(OptionsFlow, DISABLED_ASmallScreenRunsFullscreenWithoutTheChoice) {
+TEST_F(OptionsFlow, ASmallScreenRunsFullscreenWithoutTheChoice) {
     flow::KSFlowOptions small;
     small.displayWidth = 800;
     small.displayHeight = 600;
@@ -394,6 +401,7 @@ TEST_F(OptionsFlow, DISABLED_ASmallScreenRunsFullscreenWithoutTheChoice) {
     EXPECT_TRUE(KSM::gPlatformWindow->IsFullscreen());
     // The rest answers through the scale.
     ASSERT_TRUE(game.Click("options", Options::kCursor));
+    LeaveTheBox(game);
     EXPECT_FALSE(Player()->HasGameCursor());
     ASSERT_TRUE(game.Click("options", Options::kCancel));
     ASSERT_TRUE(game.WaitForGone("options"));

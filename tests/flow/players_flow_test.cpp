@@ -65,7 +65,15 @@ protected:
         const std::wstring* text = List()->GetSelectedText();
         return text ? *text : L"";
     }
+    // The pointer first rests off the buttons: a widget it leaves takes the
+    // move that leaves it, so a single jump onto a button would not light it.
+    void Settle() {
+        game.MoveTo(KSM::KS_POINT(4, 4));
+        ASSERT_TRUE(game.Flush());
+    }
     void Open() {
+        ASSERT_TRUE(game.WaitForShown("title"));
+        Settle();
         ASSERT_TRUE(game.Click("title", SG_WINDOW_TITLE::kPlayers));
         ASSERT_TRUE(game.WaitForShown("player_list"));
         ASSERT_NE(Screen(), nullptr);
@@ -158,9 +166,7 @@ TEST_F(PlayersFlow, AddedDeletedAndSelectedAsTheFileSays) {
     EXPECT_EQ(ReadSaved(), (KSSaved{{L"player", L"Anna"}, L"Anna"}));
 }
 
-// Disabled: runs past CTest's limit on a loaded machine somewhere after the
-// second opening of the list (a wait that never ends); not found yet.
-TEST_F(PlayersFlow, DISABLED_DeletingTheCurrentPlayerLeavesNobodyAndPlayAsksForAName) {
+TEST_F(PlayersFlow, DeletingTheCurrentPlayerLeavesNobodyAndPlayAsksForAName) {
     Open();
     Add("Anna");
     ClickRow(0);
@@ -186,6 +192,7 @@ TEST_F(PlayersFlow, DISABLED_DeletingTheCurrentPlayerLeavesNobodyAndPlayAsksForA
     ASSERT_TRUE(game.Click("player_list", Players::kSelect));
     ASSERT_TRUE(game.WaitForShown("title"));
     EXPECT_EQ(Player(), nullptr);
+    Settle();
     ASSERT_TRUE(game.Click("title", SG_WINDOW_TITLE::kPlay));
     EXPECT_TRUE(game.WaitForShown("player_enter_name"));
     ASSERT_TRUE(game.Click("player_enter_name", 4));

@@ -78,6 +78,8 @@ std::wstring LabelText(KCGameHarness& game, const std::string& window, int32_t i
 // A player's pointer comes to rest over a button in more than one move: a
 // widget that the pointer leaves takes the first move for itself.
 bool ClickSettled(KCGameHarness& game, const KSM::KS_POINT& at) {
+    // A buy or a money change may reach a trophy, whose popup takes presses.
+    if (!game.WaitForTrophiesClosed()) return false;
     game.MoveTo(KSM::KS_POINT(at.x - 2, at.y));
     return game.ClickAt(at);
 }
