@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,15 @@ class BowlingPattern : public LevelSweepBase, public ::testing::WithParamInterfa
 // strikes and spares.
 TEST_P(BowlingPattern, TheLevelsScreenShowsTheFrames) {
     const KSPatternCase& c = GetParam();
+    // The pattern is about the frames' scoring. A bonus card's bonus is drawn
+    // from a table seeded by the clock's seconds, and its clearing bonus
+    // takes every special at once, which would turn an aimed spare into a
+    // strike on some runs: here that bonus pays money instead.
+    const std::string settings = "data/share/main/other/gameplay_bowling.xml";
+    const std::string original = flow::KCFlowFolders::Read(flow::KCFlowFolders::Resources() + "/" + settings);
+    const std::string counters = std::regex_replace(original, std::regex("type=\"clear_specials\""), "type=\"player_money\"");
+    ASSERT_NE(counters, original);
+    flow::KCFlowFolders::Write(settings, counters);
     Begin("bowling", 0, 1, c.first);
     if (HasFatalFailure()) return;
     const int last = c.first + int(c.balls.size()) - 1;
