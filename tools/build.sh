@@ -9,4 +9,4 @@ if [ "${CI:-}" = "true" ]; then werror=ON; fi
 cmake -S . -B "$BUILD_DIR" -DKSM_WERROR=$werror "$@" >/dev/null
 targets=()
 for target in ${TARGETS:-}; do targets+=(--target "$target"); done
-cmake --build "$BUILD_DIR" -j"$(nproc)" ${targets[@]+"${targets[@]}"}
+cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}

@@ -4,7 +4,7 @@
 # end through the real game (tests/flow/level_sweep_test.cpp). CI plays one
 # pack per edition and difficulty; this plays them all.
 #
-# Usage: tools/sweep.sh            (JOBS=n cases at once, 4 by default;
+# Usage: tools/sweep.sh            (JOBS=n cases at once, 4 by default, and the build -jn;
 #                                   BUILD_DIR picks the build, "build")
 # Prints one line per case and a summary; exits non-zero when a case failed.
 # The log of each case is kept in $BUILD_DIR/sweep/.
