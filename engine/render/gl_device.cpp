@@ -37,6 +37,17 @@
 #ifndef GL_TEXTURE_MAX_LEVEL
 #define GL_TEXTURE_MAX_LEVEL 0x813D
 #endif
+#ifndef GL_FRAMEBUFFER
+#define GL_FRAMEBUFFER 0x8D40
+#define GL_RENDERBUFFER 0x8D41
+#define GL_COLOR_ATTACHMENT0 0x8CE0
+#define GL_DEPTH_ATTACHMENT 0x8D00
+#define GL_STENCIL_ATTACHMENT 0x8D20
+#define GL_FRAMEBUFFER_COMPLETE 0x8CD5
+#endif
+#ifndef GL_DEPTH24_STENCIL8
+#define GL_DEPTH24_STENCIL8 0x88F0
+#endif
 
 namespace KSM {
 
@@ -47,6 +58,116 @@ using PFN_DeleteBuffers = void(APIENTRY*)(GLsizei, const GLuint*);
 using PFN_BindBuffer = void(APIENTRY*)(GLenum, GLuint);
 using PFN_BufferData = void(APIENTRY*)(GLenum, ptrdiff_t, const void*, GLenum);
 using PFN_BufferSubData = void(APIENTRY*)(GLenum, ptrdiff_t, ptrdiff_t, const void*);
+
+// The size of the surface SDL's offscreen driver draws into. That driver makes
+// its EGL pbuffer once, at the window's size when the window is made, and
+// keeps it when the window is resized, though the drawable size follows the
+// window. False under any other driver (their surfaces follow the window) or
+// when EGL cannot be asked.
+bool OffscreenSurfaceSize(int* width, int* height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") != 0) return false;
+    using PFN_GetCurrentDisplay = void*(APIENTRY*)();
+    using PFN_GetCurrentSurface = void*(APIENTRY*)(int32_t);
+    using PFN_QuerySurface = unsigned(APIENTRY*)(void*, void*, int32_t, int32_t*);
+    const auto getDisplay = reinterpret_cast<PFN_GetCurrentDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+    const auto getSurface = reinterpret_cast<PFN_GetCurrentSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+    const auto query = reinterpret_cast<PFN_QuerySurface>(SDL_GL_GetProcAddress("eglQuerySurface"));
+    if (!getDisplay || !getSurface || !query) return false;
+    constexpr int32_t kDraw = 0x3059, kWidth = 0x3057, kHeight = 0x3056;
+    void* display = getDisplay();
+    void* surface = getSurface(kDraw);
+    int32_t w = 0, h = 0;
+    if (!display || !surface || !query(display, surface, kWidth, &w) || !query(display, surface, kHeight, &h))
+        return false;
+    if (w <= 0 || h <= 0) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+// A framebuffer object standing in for a window surface that is smaller than
+// the window: colour, depth and stencil as the surface has them.
+class KCStandInTarget {
+public:
+    bool Load() {
+        m_genFramebuffers = Proc<PFN_Gen>("glGenFramebuffers");
+        m_deleteFramebuffers = Proc<PFN_Delete>("glDeleteFramebuffers");
+        m_bindFramebuffer = Proc<PFN_Bind>("glBindFramebuffer");
+        m_genRenderbuffers = Proc<PFN_Gen>("glGenRenderbuffers");
+        m_deleteRenderbuffers = Proc<PFN_Delete>("glDeleteRenderbuffers");
+        m_bindRenderbuffer = Proc<PFN_Bind>("glBindRenderbuffer");
+        m_renderbufferStorage = Proc<PFN_Storage>("glRenderbufferStorage");
+        m_framebufferRenderbuffer = Proc<PFN_Attach>("glFramebufferRenderbuffer");
+        m_checkFramebufferStatus = Proc<PFN_Check>("glCheckFramebufferStatus");
+        return m_genFramebuffers && m_deleteFramebuffers && m_bindFramebuffer && m_genRenderbuffers &&
+               m_deleteRenderbuffers && m_bindRenderbuffer && m_renderbufferStorage && m_framebufferRenderbuffer &&
+               m_checkFramebufferStatus;
+    }
+
+    bool IsBound() const { return m_framebuffer != 0; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Binds a target of width x height, made (or remade at a new size) on
+    // the way; false, with the window's surface bound, when it cannot be made.
+    bool Bind(int width, int height, bool alpha) {
+        if (m_framebuffer && width == m_width && height == m_height) return true;
+        Release();
+        m_genFramebuffers(1, &m_framebuffer);
+        m_genRenderbuffers(1, &m_color);
+        m_genRenderbuffers(1, &m_depth);
+        m_bindRenderbuffer(GL_RENDERBUFFER, m_color);
+        m_renderbufferStorage(GL_RENDERBUFFER, alpha ? GL_RGBA8 : GL_RGB8, width, height);
+        m_bindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        m_renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        m_bindRenderbuffer(GL_RENDERBUFFER, 0);
+        m_bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        m_framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+        m_framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        m_framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        if (m_checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Release();
+            return false;
+        }
+        m_width = width;
+        m_height = height;
+        return true;
+    }
+
+    // Back to the window's own surface.
+    void Release() {
+        if (!m_bindFramebuffer) return;
+        m_bindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (m_framebuffer) m_deleteFramebuffers(1, &m_framebuffer);
+        if (m_color) m_deleteRenderbuffers(1, &m_color);
+        if (m_depth) m_deleteRenderbuffers(1, &m_depth);
+        m_framebuffer = m_color = m_depth = 0;
+        m_width = m_height = 0;
+    }
+
+private:
+    using PFN_Gen = void(APIENTRY*)(GLsizei, GLuint*);
+    using PFN_Delete = void(APIENTRY*)(GLsizei, const GLuint*);
+    using PFN_Bind = void(APIENTRY*)(GLenum, GLuint);
+    using PFN_Storage = void(APIENTRY*)(GLenum, GLenum, GLsizei, GLsizei);
+    using PFN_Attach = void(APIENTRY*)(GLenum, GLenum, GLenum, GLuint);
+    using PFN_Check = GLenum(APIENTRY*)(GLenum);
+
+    template <typename F>
+    static F Proc(const char* name) {
+        return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    }
+
+    PFN_Gen m_genFramebuffers = nullptr, m_genRenderbuffers = nullptr;
+    PFN_Delete m_deleteFramebuffers = nullptr, m_deleteRenderbuffers = nullptr;
+    PFN_Bind m_bindFramebuffer = nullptr, m_bindRenderbuffer = nullptr;
+    PFN_Storage m_renderbufferStorage = nullptr;
+    PFN_Attach m_framebufferRenderbuffer = nullptr;
+    PFN_Check m_checkFramebufferStatus = nullptr;
+    GLuint m_framebuffer = 0, m_color = 0, m_depth = 0;
+    int m_width = 0, m_height = 0;
+};
 
 struct KCGLTexture : KCDeviceTexture {
     GLuint name = 0;
@@ -101,6 +222,7 @@ public:
         if (!m_context) return;
         MakeCurrent();
         ReleaseBuffers();
+        m_standIn.Release();
         SDL_GL_DeleteContext(m_context);
     }
 
@@ -129,6 +251,14 @@ public:
             m_caps.anisotropicMag = m_caps.anisotropicMin = true;
         }
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+        // A surface that cannot grow with the window gets a stand-in target
+        // whenever the window outgrows it (see BeginScene).
+        m_surfaceFixed = OffscreenSurfaceSize(&m_surfaceWidth, &m_surfaceHeight) && m_standIn.Load();
+        if (m_surfaceFixed) {
+            GLint alphaBits = 0;
+            glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+            m_surfaceAlpha = alphaBits > 0;
+        }
         SDL_GL_SetSwapInterval(params.presentInterval);
         m_lost = false;
         return true;
@@ -159,6 +289,16 @@ public:
         MakeCurrent();
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
+        // A window larger than its fixed surface draws into a target of the
+        // window's size, so the picture and its read-back are whole.
+        if (m_surfaceFixed && (w > m_surfaceWidth || h > m_surfaceHeight)) {
+            if (!m_standIn.Bind(w, h, m_surfaceAlpha)) {
+                w = std::min(w, m_surfaceWidth);
+                h = std::min(h, m_surfaceHeight);
+            }
+        } else if (m_standIn.IsBound()) {
+            m_standIn.Release();
+        }
         glViewport(0, 0, w, h);
         return true;
     }
@@ -434,7 +574,16 @@ public:
         if (!m_context || !width || !height) return false;
         MakeCurrent();
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        if (m_standIn.IsBound()) {
+            w = m_standIn.Width();
+            h = m_standIn.Height();
+        } else {
+            SDL_GL_GetDrawableSize(m_window, &w, &h);
+            if (m_surfaceFixed) {
+                w = std::min(w, m_surfaceWidth);
+                h = std::min(h, m_surfaceHeight);
+            }
+        }
         if (w <= 0 || h <= 0) return false;
         std::vector<uint32_t> upsideDown(size_t(w) * size_t(h));
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -576,6 +725,11 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_lost = false;
+    // The window's surface keeps the size it was made with (offscreen driver).
+    bool m_surfaceFixed = false;
+    bool m_surfaceAlpha = false;
+    int m_surfaceWidth = 0, m_surfaceHeight = 0;
+    KCStandInTarget m_standIn;
     KS_DEVICE_CAPS m_caps;
     GLint m_maxTextureSize = 2048;
     bool m_bgra = false;

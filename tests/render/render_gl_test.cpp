@@ -366,6 +366,94 @@ TEST_F(RenderGLTest, PillarboxedPictureCoversTheMiddleOfAWiderBackBuffer) {
     gScreenHeight = savedH;
 }
 
+// The game's own window going fullscreen on a 1920 x 1080 display: headless,
+// it becomes a borderless window of the display's size long after (or just
+// before) its GL surface was made at 1024 x 768. The picture must still fill
+// the display, pillarboxed, and the screenshot show all of it.
+struct KS_WIDE_CASE {
+    const char* name;
+    bool fullscreenBeforeCreate;
+};
+
+class WideFullscreenTest : public RenderGLTest, public ::testing::WithParamInterface<KS_WIDE_CASE> {
+protected:
+    void SetUp() override {
+        RenderGLTest::SetUp();
+        render.reset();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        savedW = gScreenWidth;
+        savedH = gScreenHeight;
+        platform = std::make_unique<KCPlatformWindow>(KS_POINT(1920, 1080));
+        if (GetParam().fullscreenBeforeCreate) platform->SetMode(1024, 768, true, true);
+        platform->Create("wide test");
+        ASSERT_NE(platform->GetSDLWindow(), nullptr) << SDL_GetError();
+        render = std::make_unique<KCRender>();
+        ASSERT_EQ(render->Init(platform->GetSDLWindow()), 1);
+        white = render->CreateTexture(2, 2);
+        const uint32_t px[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+        white->SetPixels(px);
+    }
+    void TearDown() override {
+        render.reset();
+        platform.reset();
+        gScreenWidth = savedW;
+        gScreenHeight = savedH;
+        RenderGLTest::TearDown();
+    }
+
+    // One frame of the design area in green, read back.
+    KS_IMAGE GreenFrame(const std::string& name) {
+        EXPECT_EQ(render->BeginFrame(), 1);
+        KS_TEST_QUAD(0, 0, 1024, 768, 0xFF00FF00).Draw(*render, white, kSpriteKey);
+        const KS_IMAGE image = Shot(name);
+        EXPECT_EQ(render->EndFrame(), 0);
+        return image;
+    }
+
+    std::unique_ptr<KCPlatformWindow> platform;
+    int savedW = 0, savedH = 0;
+};
+
+TEST_P(WideFullscreenTest, ThePillarboxedPictureFillsTheDisplayAndTheScreenshot) {
+    platform->SetMode(1024, 768, true, true);
+    render->SetMode(1024, 768, true, true);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(platform->GetSDLWindow(), &w, &h);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+
+    const KS_IMAGE wide = GreenFrame("wide.png");
+    ASSERT_EQ(wide.width, 1920);
+    ASSERT_EQ(wide.height, 1080);
+    // 1080 / 768 scale: 1440 pixels wide, 240 pixels of bar on each side.
+    struct Spot {
+        int x, y;
+        uint32_t color;
+    };
+    const Spot spots[] = {
+        {100, 540, kClear},     {235, 5, kClear},         {1685, 1075, kClear},    {1820, 540, kClear},
+        {245, 5, 0xFF00FF00},   {960, 540, 0xFF00FF00},   {1675, 5, 0xFF00FF00},   {245, 1075, 0xFF00FF00},
+        {1675, 1075, 0xFF00FF00},
+    };
+    for (const Spot& s : spots)
+        EXPECT_TRUE(Near(At(wide, s.x, s.y), s.color)) << s.x << "," << s.y << ": " << std::hex << At(wide, s.x, s.y);
+
+    // Back to the window: the design size again, all of it the picture.
+    platform->SetMode(1024, 768, false, false);
+    render->SetMode(1024, 768, false, false);
+    const KS_IMAGE windowed = GreenFrame("windowed.png");
+    ASSERT_EQ(windowed.width, 1024);
+    ASSERT_EQ(windowed.height, 768);
+    for (const Spot& s : {Spot{2, 2, 0}, Spot{1021, 2, 0}, Spot{512, 384, 0}, Spot{2, 765, 0}, Spot{1021, 765, 0}})
+        EXPECT_TRUE(Near(At(windowed, s.x, s.y), 0xFF00FF00)) << s.x << "," << s.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, WideFullscreenTest,
+                         ::testing::Values(KS_WIDE_CASE{"FullscreenLater", false},
+                                           KS_WIDE_CASE{"FullscreenFromTheStart", true}),
+                         [](const ::testing::TestParamInfo<KS_WIDE_CASE>& info) { return info.param.name; });
+
 }  // namespace
 
 // Resident memory in bytes, from the kernel's own count.
