@@ -263,6 +263,12 @@ bool gcApp::MountLanguage(const char* listFile) {
             m_languageMounts.push_back(value.as_string());
     }
     KSM::gResourceRepository->Release(listFile);
+    // The letterbox art's images lie in these groups, mounted only now that
+    // the art's description has been read.
+    if (m_earTile)
+        m_earTile->Reload();
+    if (m_earLine)
+        m_earLine->Reload();
 
     KSM::KCFileSystem& files = KSM::KCFileSystem::Instance();
     std::string folder = "data/" + settings_values::Text(m_settings, "lang");

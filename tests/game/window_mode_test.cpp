@@ -8,6 +8,7 @@
 #include "engine/app/application.h"
 #include "engine/base/types.h"
 #include "engine/platform/platform_window.h"
+#include "engine/render/image_io.h"
 #include "engine/render/render.h"
 #include "engine/render/sprite.h"
 #include "game/core/app.h"
@@ -49,6 +50,8 @@ class WindowModeTest : public EngineFixture, public ::testing::WithParamInterfac
 TEST_P(WindowModeTest, ModeBarsAndSideArt) {
     const DesktopCase& c = GetParam();
     ASSERT_TRUE(StartGame(c.width, c.height));
+    // The groups the start-up mounts after the facade, the art's images among them.
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
     KSM::KCApplication* app = KSM::KCApplication::instance();
     EXPECT_EQ(app->screenWidth, c.width);
     EXPECT_EQ(app->screenHeight, c.height);
@@ -71,10 +74,27 @@ TEST_P(WindowModeTest, ModeBarsAndSideArt) {
     // The tile repeats both ways, the line only downwards.
     EXPECT_EQ(tile->state.GetAddressMode(), 3u);
     EXPECT_EQ(line->state.GetAddressMode(), 2u);
+    EXPECT_TRUE(tile->HasRealTexture());
+    EXPECT_TRUE(line->HasRealTexture());
     const KSM::KS_VECTOR2 before = tile->GetSize();
     ASSERT_EQ(KSM::gRender->BeginFrame(), 1);
     App()->LayoutEars();
+    const std::string shot = GameFolders::UserFolder() + "ears.png";
+    EXPECT_TRUE(KSM::gRender->SaveScreenshot(shot));
     KSM::gRender->EndFrame();
+    if (c.tileWidth > 0) {
+        // The art in the middle of a bar, where only the clear colour would
+        // be without it: the tile's dark green.
+        KSM::KS_IMAGE image;
+        ASSERT_TRUE(KSM::DecodeImageFile(shot, image));
+        ASSERT_EQ(image.width, c.width);
+        const KSM::KS_LETTERBOX& box = KSM::gPlatformWindow->GetLetterbox();
+        const int x = c.sideBars ? int(box.offsetX / 2) : c.width / 2;
+        const int y = c.sideBars ? c.height / 2 : int(box.offsetY / 2);
+        const uint32_t art = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+        EXPECT_NE(art & 0xFFFFFF, 0x444444u) << x << "," << y;
+        EXPECT_GT(int((art >> 8) & 0xFF), int((art >> 16) & 0xFF)) << x << "," << y << ": " << std::hex << art;
+    }
     if (c.tileWidth < 0) {
         EXPECT_EQ(tile->GetWidth(), before.x);
         EXPECT_EQ(tile->GetHeight(), before.y);
