@@ -11,7 +11,7 @@ JOBS=${JOBS:-6}
 
 screens=(
   loading.png title_en.png title_ru.png name_entry.png options.png help_1.png help_2.png credits.png
-  players.png players_delete.png exit_confirm.png level_ru.png
+  players.png players_delete.png exit_confirm.png fullscreen_letterbox.png level_ru.png
   mode_select.png pack_lock.png packs.png packs_hard.png levels_pair.png levels_bowling.png
   pause_confirm.png score_popup.png finish_panel.png
   level_pair.png level_chain.png level_bowling.png

@@ -372,12 +372,29 @@ TEST_F(OptionsFlow, FullscreenOnAWideScreenLetterboxesAndTheButtonsStillAnswer) 
     ASSERT_TRUE(game.Screenshot("fullscreen_letterbox.png", &shot));
     ASSERT_EQ(shot.width, 1920);
     ASSERT_EQ(shot.height, 1080);
-    // Art at the sides, not an empty band.
+    // Every pixel of the display drawn, none left out of the back buffer.
+    int unpainted = 0;
+    for (int y = 5; y < 1080; y += 50)
+        for (int x = 5; x < 1920; x += 50) unpainted += (At(shot, KSM::KS_POINT(x, y)) >> 24) != 0xFF;
+    EXPECT_EQ(unpainted, 0) << "points outside the picture";
+    // Art at both sides, not the bare clear colour (nor an empty band).
     const int side = int(KSM::gPlatformWindow->GetOffsetX());
-    int lit = 0;
+    const auto art = [](uint32_t pixel) { return (pixel & 0xFFFFFF) != 0 && (pixel & 0xFFFFFF) != (KSM::KCRender::kClearColor & 0xFFFFFF); };
+    int litLeft = 0, litRight = 0;
     for (int y = 40; y < 1080; y += 80)
-        for (int x = 10; x < side - 10; x += 40) lit += (At(shot, KSM::KS_POINT(x, y)) & 0xFFFFFF) != 0;
-    EXPECT_GT(lit, 10) << "the side art is drawn";
+        for (int x = 10; x < side - 10; x += 40) {
+            litLeft += art(At(shot, KSM::KS_POINT(x, y)));
+            litRight += art(At(shot, KSM::KS_POINT(1919 - x, y)));
+        }
+    EXPECT_GT(litLeft, 10) << "the side art is drawn on the left";
+    EXPECT_GT(litRight, 10) << "the side art is drawn on the right";
+    // The picture centred in between: the play button's amber where the
+    // letterbox puts its middle.
+    KSM::KS_POINT play;
+    ASSERT_TRUE(game.WidgetCentre("title", SG_WINDOW_TITLE::kPlay, &play));
+    const uint32_t button = At(shot, game.ToWindowPixels(KSM::KS_POINT(play.x - 100, play.y + 14)));
+    EXPECT_GT(int((button >> 16) & 0xFF) - int(button & 0xFF), 80) << std::hex << button;
+    EXPECT_NEAR(game.ToWindowPixels(KSM::KS_POINT(512, 384)).x, 960, 1);
 
     // The title answers through the letterbox too.
     ASSERT_TRUE(game.Click("title", SG_WINDOW_TITLE::kHelp));
