@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/application.h"
 #include "engine/app/command_line.h"
+#include "engine/app/core/clock.h"
 #include "engine/app/core/globals.h"
 #include "engine/platform/frame_timer.h"
 #include "engine/platform/input.h"
@@ -21,10 +27,42 @@
 #include "engine/render/render.h"
 #include "engine/sound/sound_device.h"
 #include "game/core/game.h"
+#include "game/core/loading_screen.h"
 #include "game/core/startup.h"
 #include "game_fixture.h"
 
 namespace game_test {
+
+// Game time while it lives: the loop's sleep until its next slot moves the
+// clock on instead of waiting, so frames come 1/60 s of game time apart
+// however slowly they are drawn. Other threads (the loader) keep real time.
+class DrivenClock {
+public:
+    DrivenClock() {
+        s_owner = std::this_thread::get_id();
+        KSM::SetClockHook(&Now);
+        KSM::SetSleepHook(&Sleep);
+    }
+    ~DrivenClock() {
+        KSM::SetClockHook(nullptr);
+        KSM::SetSleepHook(nullptr);
+    }
+    DrivenClock(const DrivenClock&) = delete;
+    DrivenClock& operator=(const DrivenClock&) = delete;
+
+private:
+    static uint32_t Now() { return s_ms.load(); }
+    static void Sleep(uint32_t ms) {
+        if (std::this_thread::get_id() != s_owner.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return;
+        }
+        // A sleep of 0 would leave the loop short of its slot for ever.
+        s_ms += std::max<uint32_t>(ms, 1u);
+    }
+    static inline std::atomic<uint32_t> s_ms{100000};
+    static inline std::atomic<std::thread::id> s_owner{};
+};
 
 class ScriptedDriver : public KSM::KIAppDriver {
 public:
@@ -35,13 +73,28 @@ public:
     // A run that never reaches its end is closed after this many frames.
     int maxFrames = 60 * 30;
 
+    // Frames while loading are counted against this limit instead: on a
+    // driven clock they only spin until the loader, working in real time,
+    // is done.
+    int maxLoadingFrames = 60 * 60 * 10;
+    int loadingFrames = 0;
+
     bool CanRun() override { return KSM::gInput && KSM::gRender; }
     int32_t BeginFrame() override { return KSM::gRender ? KSM::gRender->BeginFrame() : -1; }
     void EndFrame() override {
         ++frames;
+        const bool loading = GameGetPhase() == 0;
+        if (loading)
+            ++loadingFrames;
         if (onFrame)
             onFrame(frames);
-        if (frames >= maxFrames) {
+        if (loading) {
+            // The loader gets the processor while the frames spin.
+            const gcLoadingScreen* screen = GameGetLoadingScreen();
+            if (screen && screen->GetProgress() < 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (loading ? loadingFrames >= maxLoadingFrames : frames - loadingFrames >= maxFrames) {
             ADD_FAILURE() << "the run did not end by itself";
             GameClose(0);
         }
@@ -120,6 +173,17 @@ protected:
     static bool IsOpen(const char* window) {
         KCWindowManager* windows = gcApp::Instance()->GetWindows();
         return windows && windows->FindOpen(window) != nullptr;
+    }
+
+    // Open and done with its show, every effect of it landed: the move and
+    // the background's fade end a frame after the show reports itself done.
+    static bool IsAtRest(const std::string& window) {
+        KCWindowManager* windows = gcApp::Instance()->GetWindows();
+        KSM::KCWindow* open = windows ? windows->FindOpen(window) : nullptr;
+        if (!open || !open->IsOpen() || open->IsInTransition() || !open->GetEffectBots().Empty())
+            return false;
+        const KSM::KS_VECTOR3 at = open->GetTransform()->position, rest = open->GetRest().position;
+        return std::fabs(at.x - rest.x) < 0.5f && std::fabs(at.y - rest.y) < 0.5f;
     }
 
     ScriptedDriver driver;

@@ -63,7 +63,14 @@ public:
     static inline bool released = false;
 };
 
-class GameRunTest : public GameRunFixture {};
+// Every run here keeps game time, and each step waits for what it needs (a
+// window at rest, the worker at its last step) rather than a count of frames.
+class DrivenRunFixture : public GameRunFixture {
+protected:
+    DrivenClock clock;
+};
+
+class GameRunTest : public DrivenRunFixture {};
 
 TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     // The worker waits at its last step, so the sound groups are there when
@@ -74,6 +81,7 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
     int skippedAt = 0;
     std::string windowTitle;
     bool titleOpen = false;
+    bool titleShot = false;
     float loadingMusic = -1.0f;
     float deactivated = -1.0f, activatedMusic = -1.0f, activatedSounds = -1.0f;
     KSM::KS_IMAGE loading, title;
@@ -114,7 +122,9 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
             windowTitle = SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow());
             titleOpen = IsOpen("title") && IsOpen("window_background");
         }
-        if (frame == firstTitleFrame + 45) {
+        // The play button is read once the title has come in.
+        if (!titleShot && IsAtRest("title")) {
+            titleShot = true;
             title = Shot("game_title.png");
             EXPECT_EQ(GameDeactivate(0), 0);
             deactivated = GroupVolume("music") + GroupVolume("sounds");
@@ -161,7 +171,6 @@ TEST_F(GameRunTest, TheLoadingScreenGivesWayToTheTitleAndTheGameEndsCleanly) {
 TEST_F(GameRunTest, ScreensWithoutTheirOwnClassStillShowTheirBackgroundAndHeading) {
     const std::vector<std::string> screens = {"title_exit", "player_enter_name", "options", "gameplay_pause",
                                               "window_black_screen"};
-    int firstTitleFrame = 0;
     size_t next = 0;
     std::vector<KSM::KS_IMAGE> shots;
     driver.onFrame = [&](int frame) {
@@ -170,10 +179,9 @@ TEST_F(GameRunTest, ScreensWithoutTheirOwnClassStillShowTheirBackgroundAndHeadin
                 GamePress(1);
             return;
         }
-        if (!firstTitleFrame)
-            firstTitleFrame = frame;
-        const int step = frame - firstTitleFrame;
-        if (step % 40 != 39)
+        // Each screen is shot once it has come in; the first opens over the
+        // title at rest.
+        if (!IsAtRest(next == 0 ? std::string("title") : screens[next - 1]))
             return;
         KCWindowManager* windows = gcApp::Instance()->GetWindows();
         if (next > 0) {
@@ -201,7 +209,7 @@ TEST_F(GameRunTest, ScreensWithoutTheirOwnClassStillShowTheirBackgroundAndHeadin
 
 // The same title in Russian: the texts come from the language folder that
 // the settings name, and the window takes its title from them.
-class RussianRunTest : public GameRunFixture {
+class RussianRunTest : public DrivenRunFixture {
 protected:
     void PrepareResources() override {
         std::string settings = GameFolders::Read(GameFolders::Resources() + "/game.plist");
@@ -213,7 +221,7 @@ protected:
 };
 
 TEST_F(RussianRunTest, TheTitleSpeaksRussian) {
-    int firstTitleFrame = 0;
+    bool firstTitleFrame = true;
     std::string windowTitle;
     KSM::KS_IMAGE title;
     driver.onFrame = [&](int frame) {
@@ -222,11 +230,11 @@ TEST_F(RussianRunTest, TheTitleSpeaksRussian) {
                 GamePress(1);
             return;
         }
-        if (!firstTitleFrame) {
-            firstTitleFrame = frame;
+        if (firstTitleFrame) {
+            firstTitleFrame = false;
             windowTitle = SDL_GetWindowTitle(KSM::gPlatformWindow->GetSDLWindow());
         }
-        if (frame == firstTitleFrame + 45) {
+        if (IsAtRest("title") && !title.width) {
             title = Shot("game_title_ru.png");
             GameClose(0);
         }
@@ -285,7 +293,7 @@ struct LevelCase {
 };
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
-class LevelArgumentTest : public GameRunFixture, public ::testing::WithParamInterface<LevelCase> {};
+class LevelArgumentTest : public DrivenRunFixture, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LevelArgumentTest, OpensTheLevelOrElseTheTitle) {
     const LevelCase& c = GetParam();
@@ -337,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Failed starts: no loading screen operation after the failure, no end of
 // loading, no save; the entry returns -112.
-class FailedStartTest : public GameRunFixture {};
+class FailedStartTest : public DrivenRunFixture {};
 
 TEST_F(FailedStartTest, WithoutTheSettingsFileTheLoopNeverRuns) {
     GameFolders::Remove("game.plist");
@@ -360,7 +368,7 @@ TEST_F(FailedStartTest, AWorkerThatFailsEndsTheRunWithoutFinishingTheLoading) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(sawTitle);
     EXPECT_TRUE(GameStartFailed());
-    EXPECT_LT(driver.frames, driver.maxFrames) << "the run ended by itself";
+    EXPECT_LT(driver.loadingFrames, driver.maxLoadingFrames) << "the run ended by itself";
     EXPECT_NE(errors.find("could not start"), std::string::npos) << errors;
     EXPECT_EQ(gcApp::Instance()->GetGame(), nullptr);
     EXPECT_EQ(GameGetLoadingScreen(), nullptr);
