@@ -135,14 +135,14 @@ bool gcCardPile::ReturnCard(gcCard* card) {
 }
 
 void gcCardPile::ReturnAllToSources() {
+    // Top entry first: a gathered pile arrived top card first, so each card
+    // lands back on its source in the place it had there.
     std::vector<Entry> entries;
     entries.swap(m_cards);
-    for (const Entry& entry : entries) {
-        if (entry.source)
-            SendCardTo(entry.card, entry.source);
-        else
-            m_cards.push_back(entry);
-    }
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->source) SendCardTo(it->card, it->source);
+    for (const Entry& entry : entries)
+        if (!entry.source) m_cards.push_back(entry);
 }
 
 bool gcCardPile::MoveEntryTo(gcCard* card, gcCardPile* target) {

@@ -133,25 +133,36 @@ TEST_F(CardTableFixture, AnUndoneTakeGivesBackOnlyTheSlotsItFilled) {
     EXPECT_EQ(deck.TakeFromAddDeck(), first);
 }
 
+// Each slot gets its cards back in their order, the last dealt on top and
+// where it lay.
 TEST_F(CardTableFixture, UndoingATakeOnAnEmptyStockSendsTheGatheredCardsBack) {
     StartEdition("pair");
-    Start(LevelXml(TwoCards(), 2));
+    Start(LevelXml(TwoCards(), 4));
     gcAddDeck& deck = board->GetAddDeck();
-    const std::vector<gcCard*> dealt = deck.TakeFromAddDeck();
+    const std::vector<gcCard*> first = deck.TakeFromAddDeck();
     Settle();
+    const std::vector<gcCard*> second = deck.TakeFromAddDeck();
+    Settle();
+    ASSERT_EQ(second.size(), 2u);
+    const KSM::KS_VECTOR2 top = second[0]->GetTransform().GetPosition();
     EXPECT_TRUE(deck.TakeFromAddDeck().empty());
     ASSERT_TRUE(deck.NewTry());
     Settle();
-    ASSERT_EQ(deck.GetStock().GetCount(), 2u);
+    ASSERT_EQ(deck.GetStock().GetCount(), 4u);
     EXPECT_EQ(Label(deck), L"1");
     deck.UndoTakeFromAddDeck();
     Settle();
     EXPECT_EQ(deck.GetTries(), 1);
     EXPECT_EQ(Label(deck), L"2");
     EXPECT_EQ(deck.GetStock().GetCount(), 0u);
-    EXPECT_EQ(deck.GetSlot(0)->GetTop(), dealt[0]);
-    EXPECT_EQ(deck.GetSlot(1)->GetTop(), dealt[1]);
-    EXPECT_TRUE(dealt[0]->IsFaceUp());
+    for (size_t slot = 0; slot < 2; ++slot) {
+        ASSERT_EQ(deck.GetSlot(slot)->GetCount(), 2u) << slot;
+        EXPECT_EQ(deck.GetSlot(slot)->GetCard(0), first[slot]) << slot;
+        EXPECT_EQ(deck.GetSlot(slot)->GetTop(), second[slot]) << slot;
+        EXPECT_TRUE(second[slot]->IsFaceUp()) << slot;
+    }
+    EXPECT_FLOAT_EQ(second[0]->GetTransform().GetPosition().x, top.x);
+    EXPECT_FLOAT_EQ(second[0]->GetTransform().GetPosition().y, top.y);
 }
 
 TEST_F(CardTableFixture, AResetPutsDiscardsOnTheStockAtOnceAndGathersTheSlotAStepApart) {
