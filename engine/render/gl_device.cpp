@@ -1,6 +1,9 @@
 // The OpenGL device: fixed-function GL (2.1 compatibility, runs on Mesa's
 // llvmpipe) on SDL's GL context for the window. One stream vertex buffer and
 // one index buffer, filled from CPU staging copies and uploaded once per draw.
+// The anisotropic filter is given to the draws that show their texture
+// minified: elsewhere it reads what the linear filter reads, and a software
+// rasteriser pays for it on every pixel all the same.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -11,6 +14,7 @@
 
 #include "device.h"
 #include "render.h"
+#include "texel_footprint.h"
 
 #ifndef GL_ARRAY_BUFFER
 #define GL_ARRAY_BUFFER 0x8892
@@ -300,6 +304,8 @@ public:
             m_standIn.Release();
         }
         glViewport(0, 0, w, h);
+        m_viewportWidth = w;
+        m_viewportHeight = h;
         return true;
     }
 
@@ -497,6 +503,7 @@ public:
         const int indexCount = primitiveCount * IndicesPer(type);
         if (!m_context || vertexCount <= 0 || primitiveCount <= 0 || size_t(indexCount) > m_indices.size()) return;
         PrepareDraw();
+        ApplyAnisotropy(type == KE_PRIMITIVE::TriangleList ? m_indices.data() : nullptr, indexCount);
         if (m_useBuffers) {
             m_bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
             UploadIndices();
@@ -510,6 +517,7 @@ public:
         const int vertexCount = primitiveCount * IndicesPer(type);
         if (!m_context || primitiveCount <= 0 || size_t(vertexCount) > m_vertices.size()) return;
         PrepareDraw();
+        ApplyAnisotropy(nullptr, vertexCount);
         glDrawArrays(ModeOf(type), 0, vertexCount);
     }
 
@@ -627,33 +635,47 @@ private:
 
     void RestoreBinding() { glBindTexture(GL_TEXTURE_2D, m_bound ? m_bound->name : 0); }
 
-    // GL keeps sampling parameters on the texture: bring the bound one in line.
+    // GL keeps sampling parameters on the texture: bring the bound one in line
+    // (the anisotropy is settled per draw).
     void ApplySampler() {
         KCGLTexture* t = m_bound;
         if (!t) return;
-        const bool aniso = m_mag == KE_FILTER::Anisotropic || m_min == KE_FILTER::Anisotropic;
         const GLint mag = m_mag == KE_FILTER::Point ? GL_NEAREST : GL_LINEAR;
         const GLint min = m_min == KE_FILTER::Point ? GL_NEAREST : GL_LINEAR;
         const GLint wrapS = m_wrapU ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         const GLint wrapT = m_wrapV ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        const float anisotropy = aniso ? m_caps.maxAnisotropy : 1.0f;
         if (t->mag != mag) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->mag = mag);
         if (t->min != min) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->min = min);
         if (t->wrapS != wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->wrapS = wrapS);
         if (t->wrapT != wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->wrapT = wrapT);
-        if (t->anisotropy != anisotropy && (m_caps.anisotropicMag || m_caps.anisotropicMin))
+    }
+
+    // The anisotropic filter for a draw of `count` indices as triangles: the
+    // device's maximum when the filter asks for it and the draw shows its
+    // texture minified somewhere (always, for a draw without triangle indices),
+    // else none.
+    void ApplyAnisotropy(const uint16_t* indices, int count) {
+        KCGLTexture* t = m_bound;
+        if (!t || !(m_caps.anisotropicMag || m_caps.anisotropicMin)) return;
+        const bool asked = m_mag == KE_FILTER::Anisotropic || m_min == KE_FILTER::Anisotropic;
+        const bool minified = !indices || SamplesMinified(m_vertices.data(), int(m_vertices.size()), indices, count,
+                                                          m_toClip, m_viewportWidth, m_viewportHeight, t->width,
+                                                          t->height);
+        const float anisotropy = asked && minified ? m_caps.maxAnisotropy : 1.0f;
+        if (t->anisotropy != anisotropy)
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, t->anisotropy = anisotropy);
     }
 
     void PrepareDraw() {
         MakeCurrent();
         if (m_modelViewDirty) {
-            float modelView[16];
-            MultiplyRowMajor(m_world, m_view, modelView);
+            MultiplyRowMajor(m_world, m_view, m_modelView);
             glMatrixMode(GL_MODELVIEW);
-            glLoadMatrixf(modelView);  // row-major rows for row vectors = GL's column-major
-            m_modelViewDirty = false;
+            glLoadMatrixf(m_modelView);  // row-major rows for row vectors = GL's column-major
         }
+        // Positions to clip space, as the footprint of a draw is worked out.
+        if (m_modelViewDirty || m_projectionDirty) MultiplyRowMajor(m_modelView, m_projection, m_toClip);
+        m_modelViewDirty = false;
         if (m_projectionDirty) {
             // Depth 0..1 of the renderer's projection becomes GL's -1..1.
             static const float kDepthFix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1};
@@ -752,7 +774,10 @@ private:
     float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_toClip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool m_modelViewDirty = true, m_projectionDirty = true;
+    int m_viewportWidth = 1, m_viewportHeight = 1;
 
     KCGLTexture* m_bound = nullptr;
     KE_FILTER m_mag = KE_FILTER::Point, m_min = KE_FILTER::Point;

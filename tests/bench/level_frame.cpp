@@ -9,12 +9,16 @@
 // present waits for.
 //
 // The game is the real one (tests/flow/harness.h) on the first level of the
-// first pack ("-level"), its frames run on its own thread, where its GL
+// first pack, opened as a player opens it (from the title, so with the pack's
+// background under the table); its frames run on its own thread, where its GL
 // context is current.
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,9 +28,10 @@
 #include "engine/app/core/clock.h"
 #include "engine/app/core/globals.h"
 #include "engine/render/render.h"
-#include "figures/figures.h"
 #include "figures/game_tour.h"
 #include "figures/minimal_gl.h"
+#include "game/core/packs.h"
+#include "game/core/player.h"
 
 namespace {
 
@@ -72,17 +77,31 @@ bool Frame(KSM::KIAppDriver* device) {
     return true;
 }
 
+// CPU time of the whole process (every thread: the rasteriser's too), in
+// milliseconds. Under a shared machine's load it moves less than real time.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void SetCpuCounter(benchmark::State& state, double cpuMs) {
+    state.counters["all_threads_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+
 void SettleLevel(KSM::KIAppDriver* device) {
     for (int i = 0; i < 60 * 20 && !figures::LevelAtRest(); ++i) Frame(device);
 }
 
 void LevelAtRest(benchmark::State& state, KSM::KIAppDriver* device, const std::string& edition) {
     SettleLevel(device);
+    const double cpuStart = ProcessCpuMs();
     for (auto _ : state)
         if (!Frame(device)) {
             state.SkipWithError("no frame");
             return;
         }
+    SetCpuCounter(state, ProcessCpuMs() - cpuStart);
     KSFrameCounts counts{KSM::gRender->GetDrawCalls(), KSM::gRender->GetBatches()};
     gCounts[edition] = counts;
     state.counters["quads"] = counts.quads;
@@ -92,6 +111,7 @@ void LevelAtRest(benchmark::State& state, KSM::KIAppDriver* device, const std::s
 void LevelFlyIn(benchmark::State& state, KSM::KIAppDriver* device) {
     gcGameplay* gameplay = figures::Gameplay();
     int flying = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SettleLevel(device);
@@ -99,20 +119,23 @@ void LevelFlyIn(benchmark::State& state, KSM::KIAppDriver* device) {
         for (int i = 0; i < kFramesIntoTheFlight; ++i) Frame(device);
         if (figures::AnythingFlies(gameplay->GetBoard())) ++flying;
         state.ResumeTiming();
+        const double cpuStart = ProcessCpuMs();
         if (!Frame(device)) {
             state.SkipWithError("no frame");
             return;
         }
+        cpuMs += ProcessCpuMs() - cpuStart;
     }
     state.counters["quads"] = KSM::gRender->GetDrawCalls();
     state.counters["draw_calls"] = KSM::gRender->GetBatches();
+    SetCpuCounter(state, cpuMs);
     state.counters["cards_flying"] = benchmark::Counter(flying, benchmark::Counter::kAvgIterations);
     SettleLevel(device);
 }
 
 // Starts the edition's game on its first level, runs its benchmarks on the
 // game's thread once the level rests, and closes the game.
-bool RunEdition(const std::string& edition, bool brief, KCRealTimeReporter& reporter) {
+bool RunEdition(const std::string& edition, int flyInIterations, KCRealTimeReporter& reporter) {
     flow::KCGameHarness game;
     figures::ChooseEdition(edition);
     KSM::KCApplication* app = KSM::KCApplication::instance();
@@ -122,10 +145,15 @@ bool RunEdition(const std::string& edition, bool brief, KCRealTimeReporter& repo
     // would pay for them all.
     hook.afterPresent = [] { glFinish(); };
     app->setDriver(&hook);
-    flow::KSFlowOptions options;
-    options.arguments = {"-level", "Pack01/level_01.xml"};
-    bool ok = game.Start(options) && game.WaitForLoading() && game.WaitUntil(figures::LevelAtRest, 60 * 20) &&
-              game.Frames(120) && figures::Gameplay();
+    bool ok = game.Start() && game.WaitForLoading() && game.WaitUntil([&] { return game.IsShown("title"); });
+    if (ok) {
+        gcApp* solitaire = gcApp::Instance();
+        if (gPlayer_Solitaire* player = solitaire->GetPlayer()) player->SetPassedTutorial(true);
+        const gcPack* pack = solitaire->GetPacks()->GetPack(0);
+        ok = pack && solitaire->GetGame()->StartLevel(0, pack->GetName());
+    }
+    // Long enough for the title's windows to have left.
+    ok = ok && game.WaitUntil(figures::LevelAtRest, 60 * 20) && game.Frames(120) && figures::Gameplay();
     if (ok) {
         KSM::KIAppDriver* device = hook.Inner();
         benchmark::RegisterBenchmark(("BM_LevelFrame/" + edition + "/rest").c_str(), LevelAtRest, device, edition)
@@ -134,7 +162,7 @@ bool RunEdition(const std::string& edition, bool brief, KCRealTimeReporter& repo
         benchmark::RegisterBenchmark(("BM_LevelFrame/" + edition + "/flyin").c_str(), LevelFlyIn, device)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(brief ? 2 : 40);
+            ->Iterations(flyInIterations);
         bool pending = true;
         hook.afterPresent = [&] {
             if (!pending) return;
@@ -154,22 +182,36 @@ bool RunEdition(const std::string& edition, bool brief, KCRealTimeReporter& repo
 
 void MinimalQuads(benchmark::State& state, figures::KCMinimalGL* gl, KSFrameCounts counts) {
     gl->Layout(counts.quads, counts.draws, kQuadSize);
+    const double cpuStart = ProcessCpuMs();
     for (auto _ : state) {
         gl->Draw();
         gl->Present();
     }
+    SetCpuCounter(state, ProcessCpuMs() - cpuStart);
     state.counters["quads"] = counts.quads;
     state.counters["draw_calls"] = counts.draws;
+}
+
+// Each fly-in iteration settles and restarts the level outside the timing
+// (about a second of frames), so their count follows the asked minimum time
+// rather than the time measured: 2 for a brief run, 40 from 1.3 s up and
+// without the flag.
+int FlyInIterations(int argc, char** argv) {
+    int iterations = 40;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0)
+            iterations = std::max(2, std::min(40, int(std::atof(argv[i] + 21) * 30.0)));
+    return iterations;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool brief = figures::RunsFromArguments(argc, argv, 2) == 1;
+    const int flyInIterations = FlyInIterations(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     KCRealTimeReporter reporter;
-    for (const char* edition : kEditions) RunEdition(edition, brief, reporter);
+    for (const char* edition : kEditions) RunEdition(edition, flyInIterations, reporter);
 
     // The baseline, in a window of its own once the games have gone.
     figures::KCMinimalGL gl;

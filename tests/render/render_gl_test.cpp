@@ -180,6 +180,42 @@ TEST_F(RenderGLTest, TwoThousandFortyNineQuadsAllReachTheScreen) {
 
 // A quad turned about y: the half turned away from the viewer is farther and
 // therefore drawn shorter than the half turned towards it.
+// A sprite's filter (anisotropic where the device has it) shows a texture at
+// its own size texel for texel, and still averages the texels of a picture
+// squeezed along one axis.
+TEST_F(RenderGLTest, TheAnisotropicFilterShowsSpritesAtTheirSizeSharp) {
+    // Columns of one texel, black and white by turns.
+    constexpr int kSize = 48;
+    KS_TEXTURE* stripes = render->CreateTexture(kSize, kSize);
+    ASSERT_NE(stripes, nullptr);
+    std::vector<uint32_t> px(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) px[size_t(y * kSize + x)] = (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+    stripes->SetPixels(px.data());
+    const auto pure = [](uint32_t c) { return Near(c, 0xFF000000, 2) || Near(c, 0xFFFFFFFF, 2); };
+    // One frame each: a batch is filtered as a whole.
+    ASSERT_EQ(render->BeginFrame(), 1);
+    KS_TEST_QUAD(100, 100, kSize, kSize).Draw(*render, stripes, kSpriteKey);  // its own size
+    KS_IMAGE image = Shot();
+    // The projection's aspect of (width + 1) / (height + 1) moves the samples
+    // off the texel centres by a fraction away from the middle of the screen.
+    int sharp = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) sharp += Near(At(image, 100 + x, 100 + y), px[size_t(y * kSize + x)], 0x30);
+    EXPECT_EQ(sharp, kSize * kSize);
+    EXPECT_EQ(render->EndFrame(), 0);
+
+    ASSERT_EQ(render->BeginFrame(), 1);
+    KS_TEST_QUAD(100, 100, kSize, kSize / 3).Draw(*render, stripes, kSpriteKey);  // three rows to a pixel
+    image = Shot();
+    int blended = 0;
+    for (int y = 2; y < kSize / 3 - 2; ++y)
+        for (int x = 2; x < kSize - 2; ++x) blended += !pure(At(image, 100 + x, 100 + y));
+    EXPECT_EQ(blended, (kSize / 3 - 4) * (kSize - 4)) << "the squeezed picture is averaged, not sampled";
+    EXPECT_EQ(render->EndFrame(), 0);
+    EXPECT_EQ(render->ReleaseTexture(stripes), 1);
+}
+
 TEST_F(RenderGLTest, AQuadTurnedAboutYDrawsInPerspective) {
     ASSERT_EQ(render->BeginFrame(), 1);
     KS_TRANSFORM t;
