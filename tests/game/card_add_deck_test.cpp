@@ -234,11 +234,11 @@ TEST_F(CardTableFixture, TheSlotsFollowThePlayersCounterAndAreLaidOutAroundThePl
     SetSlots(4);
     ASSERT_EQ(deck.GetSlotCount(), 4u);
     EXPECT_EQ(deck.GetDrawList().size(), 6u);
-    // pos 512 698, offset_slots 40 0, between 100 0: p = 512 - (400 + 40) / 2.
-    const float p = 512.0f - 220.0f;
+    // pos 630 698, offset_slots 40 0, between 90 0: p = 630 - (360 + 40) / 2.
+    const float p = 630.0f - 200.0f;
     EXPECT_EQ(deck.GetStock().Get("position").GetVec2(), KSM::KS_VECTOR2(p, 698.0f));
     for (size_t k = 1; k <= 4; ++k)
-        EXPECT_EQ(deck.GetSlot(k - 1)->Get("position").GetVec2(), KSM::KS_VECTOR2(p + 40.0f + 100.0f * k, 698.0f));
+        EXPECT_EQ(deck.GetSlot(k - 1)->Get("position").GetVec2(), KSM::KS_VECTOR2(p + 40.0f + 90.0f * k, 698.0f));
     SetSlots(1);
     EXPECT_EQ(deck.GetSlotCount(), 1u);
     EXPECT_EQ(deck.GetDrawList().size(), 3u);
