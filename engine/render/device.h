@@ -98,6 +98,17 @@ public:
     // Level 0 for writing; pitch in bytes between rows.
     virtual bool LockTexture(KCDeviceTexture* texture, void** bits, int* pitch) = 0;
     virtual void UnlockTexture(KCDeviceTexture* texture) = 0;
+    // A texture made with its first width x height 0xAARRGGBB pixels (top
+    // row first), so that a decoded image crosses to the device once rather
+    // than as an empty texture and a copy after it. Null when the device has
+    // no such path or cannot make it; the renderer then makes an empty
+    // texture and copies the pixels in.
+    virtual KCDeviceTexture* CreateFilledTexture(int width, int height, const uint32_t* pixels) {
+        (void)width;
+        (void)height;
+        (void)pixels;
+        return nullptr;
+    }
 
     // --- read-back ------------------------------------------------------------
     // The back buffer as top-down 0xAARRGGBB rows; false when it cannot be read.

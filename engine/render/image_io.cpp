@@ -15,24 +15,46 @@ void InitOnce() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
-bool FromSurface(SDL_Surface* surface, KS_IMAGE& out) {
-    if (!surface) return false;
+// Any surface through SDL's blitter into a new ARGB surface, then copied.
+bool CopyConverted(SDL_Surface* surface, std::vector<uint32_t>& pixels) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(surface);
     if (!argb) return false;
     bool ok = false;
-    if (argb->w > 0 && argb->h > 0 && SDL_LockSurface(argb) == 0) {
-        out.width = argb->w;
-        out.height = argb->h;
-        out.pixels.resize(size_t(argb->w) * size_t(argb->h));
+    if (SDL_LockSurface(argb) == 0) {
+        pixels.resize(size_t(argb->w) * size_t(argb->h));
         const auto* src = static_cast<const unsigned char*>(argb->pixels);
         for (int y = 0; y < argb->h; ++y)
-            std::memcpy(&out.pixels[size_t(y) * size_t(argb->w)], src + size_t(y) * size_t(argb->pitch),
+            std::memcpy(&pixels[size_t(y) * size_t(argb->w)], src + size_t(y) * size_t(argb->pitch),
                         size_t(argb->w) * 4);
         SDL_UnlockSurface(argb);
         ok = true;
     }
     SDL_FreeSurface(argb);
+    return ok;
+}
+
+bool FromSurface(SDL_Surface* surface, KS_IMAGE& out) {
+    if (!surface) return false;
+    bool ok = false;
+    if (surface->w > 0 && surface->h > 0) {
+        // The decoded rows straight into ours, in one pass. A palette or a
+        // colour key (which becomes transparency) needs the blitter.
+        std::vector<uint32_t> pixels;
+        if (!SDL_ISPIXELFORMAT_INDEXED(surface->format->format) && !SDL_HasColorKey(surface) &&
+            SDL_LockSurface(surface) == 0) {
+            pixels.resize(size_t(surface->w) * size_t(surface->h));
+            ok = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                   surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4) == 0;
+            SDL_UnlockSurface(surface);
+        }
+        if (!ok) ok = CopyConverted(surface, pixels);
+        if (ok) {
+            out.width = surface->w;
+            out.height = surface->h;
+            out.pixels = std::move(pixels);
+        }
+    }
+    SDL_FreeSurface(surface);
     return ok;
 }
 

@@ -751,12 +751,11 @@ KS_TEXTURE* KCRender::AddDecodedTexture(int width, int height, std::vector<uint3
     record->width = width;
     record->height = height;
     if (OnMainThread()) {
-        record->texture = m_device->CreateTexture(width, height);
+        MakeFilledDeviceTexture(record, pixels.data());
         if (!record->texture) {
             delete record;
             return FallbackTexture();
         }
-        UploadPixels(record, pixels.data());
         std::lock_guard<std::mutex> lock(m_tableLock);
         m_textures.insert(record);
     } else {
@@ -820,13 +819,26 @@ void KCRender::EnsureDeviceTexture(KS_TEXTURE* texture) {
 
 void KCRender::MakeDeviceTexture(KS_TEXTURE* texture) {
     if (!m_device) return;
-    if (!texture->texture) texture->texture = m_device->CreateTexture(texture->width, texture->height);
+    if (!texture->texture && texture->uploadPending) {
+        MakeFilledDeviceTexture(texture, texture->pending.data());
+    } else {
+        if (!texture->texture) texture->texture = m_device->CreateTexture(texture->width, texture->height);
+        if (texture->texture && texture->uploadPending) UploadPixels(texture, texture->pending.data());
+    }
     if (texture->texture && texture->uploadPending) {
-        UploadPixels(texture, texture->pending.data());
         texture->pending.clear();
         texture->pending.shrink_to_fit();
         texture->uploadPending = false;
     }
+}
+
+void KCRender::MakeFilledDeviceTexture(KS_TEXTURE* texture, const uint32_t* pixels) {
+    // One upload with the storage where the device can; else an empty
+    // texture and the pixels copied in.
+    texture->texture = m_device->CreateFilledTexture(texture->width, texture->height, pixels);
+    if (texture->texture) return;
+    texture->texture = m_device->CreateTexture(texture->width, texture->height);
+    if (texture->texture) UploadPixels(texture, pixels);
 }
 
 void KCRender::UploadPixels(KS_TEXTURE* texture, const uint32_t* pixels) {

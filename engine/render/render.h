@@ -287,6 +287,8 @@ private:
     KS_TEXTURE* FallbackTexture();
     void MakeDeviceTexture(KS_TEXTURE* texture);       // main thread, table lock held
     void UploadPixels(KS_TEXTURE* texture, const uint32_t* pixels);  // main thread
+    // A device texture for a record that has none, made with its pixels.
+    void MakeFilledDeviceTexture(KS_TEXTURE* texture, const uint32_t* pixels);  // main thread
     void DestroyRecord(KS_TEXTURE* texture);            // main thread
     void EnsureDeviceTexture(KS_TEXTURE* texture);      // main thread
     void SetTexturePixels(KS_TEXTURE* texture, const uint32_t* pixels);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,14 @@ public:
     std::vector<KSM::KE_DEVICE_STATUS> statusScript;  // consumed front first, then Ok
     bool failCreate = false;
     int pitchPadding = 0;  // extra bytes at the end of each locked texture row
+    bool takesPixels = false;  // makes textures with their first pixels
 
     // What happened.
     std::vector<std::string> log;  // state calls, in order
     int creates = 0, resets = 0, bufferCreations = 0, draws = 0;
     int primitives = 0;  // primitives of every draw, added up
     int texturesMade = 0, texturesReleased = 0;
+    int filledMade = 0, locks = 0;
     KSM::KCDeviceTexture* bound = nullptr;
 
     bool Create(const KSM::KS_PRESENT_PARAMS&) override {
@@ -120,7 +123,17 @@ public:
         ++texturesReleased;
         delete static_cast<KCFakeDeviceTexture*>(texture);
     }
+    KSM::KCDeviceTexture* CreateFilledTexture(int width, int height, const uint32_t* pixels) override {
+        if (!takesPixels) return nullptr;
+        auto* t = static_cast<KCFakeDeviceTexture*>(CreateTexture(width, height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(t->bytes.data() + size_t(y) * size_t(t->pitch), pixels + size_t(y) * size_t(width),
+                        size_t(width) * 4);
+        ++filledMade;
+        return t;
+    }
     bool LockTexture(KSM::KCDeviceTexture* texture, void** bits, int* pitch) override {
+        ++locks;
         auto* t = static_cast<KCFakeDeviceTexture*>(texture);
         *bits = t->bytes.data();
         *pitch = t->pitch;

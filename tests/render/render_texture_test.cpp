@@ -124,6 +124,51 @@ TEST_F(RenderTextureTest, TexturesMadeAndReleasedOnAnotherThread) {
     std::remove(png.c_str());
 }
 
+// A decoded image reaches a device that takes pixels with its storage in one
+// creation, with no empty texture locked and filled after it; any other
+// device gets the empty texture and the copy. Made here or on another thread.
+struct KS_UPLOAD_CASE {
+    const char* name;
+    bool deviceTakesPixels;
+    bool onAnotherThread;
+};
+
+class DecodedUploadTest : public RenderTextureTest, public ::testing::WithParamInterface<KS_UPLOAD_CASE> {};
+
+TEST_P(DecodedUploadTest, TheImageCrossesToTheDeviceOnce) {
+    const KS_UPLOAD_CASE& c = GetParam();
+    device->takesPixels = c.deviceTakesPixels;
+    const std::vector<uint32_t> src = {0xFFFF0000, 0xFF00FF00, 0x800000FF, 0x00FFFFFF, 0xFF102030, 0xFF405060};
+    const std::string png = ::testing::TempDir() + "render_upload_" + c.name + ".png";
+    ASSERT_TRUE(SavePng(png, 3, 2, src));
+    const int made = device->texturesMade, locks = device->locks;
+    KS_TEXTURE* t = nullptr;
+    if (c.onAnotherThread) {
+        std::thread([&] { t = render.LoadTexture(png); }).join();
+        ASSERT_EQ(render.BeginFrame(), 1);
+        EXPECT_EQ(render.EndFrame(), 0);
+    } else {
+        t = render.LoadTexture(png);
+    }
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->texture, nullptr);
+    EXPECT_EQ(Row(t, 0), (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0x800000FF}));
+    EXPECT_EQ(Row(t, 1), (std::vector<uint32_t>{0x00FFFFFF, 0xFF102030, 0xFF405060}));
+    EXPECT_EQ(Padding(t, 0), 0xEEEEEEEEu);
+    EXPECT_EQ(device->texturesMade, made + 1);
+    EXPECT_EQ(device->filledMade, c.deviceTakesPixels ? 1 : 0);
+    EXPECT_EQ(device->locks, locks + (c.deviceTakesPixels ? 0 : 1));
+    EXPECT_EQ(render.ReleaseTexture(t), 1);
+    std::remove(png.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DecodedUploadTest,
+                         ::testing::Values(KS_UPLOAD_CASE{"filled_here", true, false},
+                                           KS_UPLOAD_CASE{"filled_from_loader", true, true},
+                                           KS_UPLOAD_CASE{"copied_here", false, false},
+                                           KS_UPLOAD_CASE{"copied_from_loader", false, true}),
+                         [](const ::testing::TestParamInfo<KS_UPLOAD_CASE>& info) { return std::string(info.param.name); });
+
 // The live bytes follow every way a texture comes and goes: made on this
 // thread or another, decoded, given back here (gone at once) or from another
 // thread (alive until the next frame's begin frees it).
