@@ -1,6 +1,7 @@
 #include "page_number.h"
 
 #include "button.h"
+#include "engine/base/property_map.h"
 #include "engine/render/render.h"
 #include "gui_reader.h"
 
@@ -49,6 +50,20 @@ void SetButtonEnabled(KC_GUI_BUTTON5* button, bool enabled) {
 KCPageDots::KCPageDots() = default;
 
 KCPageDots::KCPageDots(const std::string& spriteFile) { m_sprite.SetFile(spriteFile); }
+
+std::unique_ptr<KCPageDots> KCPageDots::FromSettings(const pugi::xml_node& settings) {
+    KCPropertyMap map;
+    map.LoadXml(settings);
+    const std::string& file = map.Get("page_number").GetString();
+    if (file.empty())
+        return nullptr;
+    auto dots = std::make_unique<KCPageDots>(file);
+    if (map.Has("pos")) {
+        const KS_VECTOR2 at(map.Get("pos").GetString());
+        dots->SetPosition(at.x, at.y);
+    }
+    return dots;
+}
 
 KCPageDots::~KCPageDots() = default;
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <pugixml.hpp>
@@ -33,6 +34,11 @@ public:
     ~KCPageDots();
     KCPageDots(const KCPageDots&) = delete;
     KCPageDots& operator=(const KCPageDots&) = delete;
+
+    // The dots a window's settings ask for: key/value children, "page_number"
+    // the sprite file and "pos" ("x y") the place. Null when the settings
+    // name no sprite.
+    static std::unique_ptr<KCPageDots> FromSettings(const pugi::xml_node& settings);
 
     void SetFile(const std::string& spriteFile);
     void SetParent(const KS_TRANSFORM* parent) { m_transform.parent = parent; }

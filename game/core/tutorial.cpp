@@ -220,7 +220,12 @@ void gcTutorialObject::OnStepStarted(KCTutorialStep* step) {
     SendGameEvent<GameEvent::TutorialStepStarted>(gcApp::Instance()->GetEventBus(), step);
 }
 
-void gcTutorialObject::OnStepCancelled(KCTutorialStep*) { m_state.current = nullptr; }
+// A cancelled step ends like a completed one for the screens: the widgets it
+// disabled come back, or they would stay off until the step ran again.
+void gcTutorialObject::OnStepCancelled(KCTutorialStep* step) {
+    m_state.current = nullptr;
+    SendGameEvent<GameEvent::TutorialStepCompleted>(gcApp::Instance()->GetEventBus(), step);
+}
 
 void gcTutorialObject::OnStepCompleted(KCTutorialStep* step) {
     m_state.current = nullptr;

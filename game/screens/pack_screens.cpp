@@ -67,8 +67,16 @@ void SetVisibleById(KSM::KCGuiRoot* root, int32_t id, bool visible) {
         object->SetVisible(visible);
 }
 
+// A level tile's line. The packs serve every edition with one separator,
+// "/", which reads right between a score and its total (6/8); between bowling
+// balls it reads as a blank, the way the score rows show them (7 /, not 7//).
+std::wstring FormatLevelTileLine(const gLevelInfo& record, const gcPackLevel& level, const std::wstring& separator) {
+    const std::wstring line = FormatLevelScoreLine(record, level, separator);
+    return IsBowlingEdition() ? gLevel_Score_Item::BlankOddSlashes(line) : line;
+}
+
 // The window types of this file enter the registry before main.
-const bool kRegistered = (gcWindow_Pack::Register(), gLevel_Item::SetScoreLineFormatter(&FormatLevelScoreLine), true);
+const bool kRegistered = (gcWindow_Pack::Register(), gLevel_Item::SetScoreLineFormatter(&FormatLevelTileLine), true);
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "shop_window.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/base/text.h"
@@ -206,22 +205,9 @@ void SG_WINDOW_SHOP::OnLoadXml(const pugi::xml_node& window) {
 }
 
 void SG_WINDOW_SHOP::ReadSettings(const pugi::xml_node& settings) {
-    std::string texture;
-    std::string position;
-    for (pugi::xml_node child = settings.first_child(); child; child = child.next_sibling()) {
-        const std::string key = child.attribute("key").as_string();
-        if (key == "page_number")
-            texture = child.attribute("value").as_string();
-        else if (key == "pos")
-            position = child.attribute("value").as_string();
-    }
-    if (texture.empty())
+    m_dots = KSM::KCPageDots::FromSettings(settings);
+    if (!m_dots)
         return;
-    m_dots = std::make_unique<KSM::KCPageDots>(texture);
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!position.empty() && std::sscanf(position.c_str(), "%f %f", &x, &y) == 2)
-        m_dots->SetPosition(x, y);
     m_dots->SetParent(GetTransform());
     m_dots->SetCount(m_items.GetPageCount());
 }

@@ -145,14 +145,9 @@ void gcWindow_Trophy::OnGuiLoaded(const pugi::xml_node&) {
 }
 
 void gcWindow_Trophy::ReadSettings(const pugi::xml_node& settings) {
-    const pugi::xml_attribute texture = settings.attribute("page_number");
-    if (!texture)
+    m_dots = KSM::KCPageDots::FromSettings(settings);
+    if (!m_dots)
         return;
-    m_dots = std::make_unique<KSM::KCPageDots>(texture.as_string());
-    if (const pugi::xml_attribute pos = settings.attribute("pos")) {
-        KSM::KS_VECTOR2 at(pos.as_string());
-        m_dots->SetPosition(at.x, at.y);
-    }
     m_dots->SetParent(GetTransform());
     m_dots->SetCount(m_pages.GetPageCount());
 }

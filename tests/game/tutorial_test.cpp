@@ -12,6 +12,7 @@
 #include "game/core/packs.h"
 #include "game/core/player.h"
 #include "game/core/tutorial.h"
+#include "game/screens/pack_screens.h"
 #include "game_fixture.h"
 
 namespace {
@@ -114,6 +115,36 @@ TEST_F(TutorialTest, WindowReportsAreTriggers) {
     Load("<t><step open=\"open.title\"/></t>");
     gcTutorialObject::OnWindowReport(App()->GetGame()->GetTutorialObject(), "open.title");
     EXPECT_EQ(tutorial->GetCurrentIndex(), 0);
+}
+
+// A step that is hidden gives back the widgets it disabled, as a completed
+// one does: the mode screen's back button works again at once.
+TEST_F(TutorialTest, AHiddenStepGivesBackTheWidgetsItDisabled) {
+    Load("<t><step open=\"open.mode_select\" compleat=\"click.mode_select.2\" hide=\"close.mode_select\">"
+         "<disable_gui><item value=\"mode_select.1\"/><item value=\"mode_select.3\"/></disable_gui></step></t>");
+    pugi::xml_document windowDocument;
+    ASSERT_TRUE(windowDocument.load_string(
+        "<window _type=\"SG_WINDOW_GAME_MODE\" _name=\"mode_select\"><GUI>"
+        "<WLABEL ID=\"1\" FONT=\"f\" FONT_TEXTURE=\"t\" TEXT=\"back\"/>"
+        "<WLABEL ID=\"2\" FONT=\"f\" FONT_TEXTURE=\"t\" TEXT=\"normal\"/>"
+        "<WLABEL ID=\"3\" FONT=\"f\" FONT_TEXTURE=\"t\" TEXT=\"hard\"/></GUI></window>"));
+    SG_WINDOW_GAME_MODE window;
+    window.Load(windowDocument.document_element());
+    auto enabled = [&](int id) { return window.GetGuiRoot()->FindById(id)->IsEnabled(); };
+
+    Trigger("open.mode_select");
+    ASSERT_EQ(tutorial->GetCurrentIndex(), 0);
+    EXPECT_FALSE(enabled(1));
+    EXPECT_TRUE(enabled(2));
+    EXPECT_FALSE(enabled(3));
+    Trigger("close.mode_select");
+    EXPECT_EQ(tutorial->GetCurrentIndex(), -1);
+    EXPECT_TRUE(enabled(1));
+    EXPECT_TRUE(enabled(3));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"start 0", "done 0"}));
+    // The step runs again on its trigger and disables them again.
+    Trigger("open.mode_select");
+    EXPECT_FALSE(enabled(1));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ number of times). Every deal of these levels can be finished in each edition:
 the layouts are shallow, and the stock of at least 16 cards gives the chain
 rules enough cards to follow.
 
+A level tile separates its score line with "/": a score and its total read
+6/8, and the bowling edition shows the slashes between balls as blanks.
+
 The layouts keep clear of the HUD at the top (70 px) and the add deck at the
 bottom (130 px) of the 1024 x 768 table. The output is the same on every run.
 
@@ -161,7 +164,7 @@ def description_xml(pack, target):
              '    </GUI>',
              '    <levels cols="5" rows="2" interval_x="14" interval_y="14" pos="0 -185" turn_type="MOMENTAL">']
     for level in range(1, LEVELS_PER_PACK + 1):
-        lines += ['      <level file="level_%02d.xml" size="180 56" spaces=" ">' % level,
+        lines += ['      <level file="level_%02d.xml" size="180 56" spaces="/">' % level,
                   '        <GUI>',
                   '          <BUTTON5 ID="1" TEXTURE="data/share/image/gui btn_medium.png"><POSITION>0 0</POSITION>',
                   '            <CONTEXT>',
