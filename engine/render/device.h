@@ -94,6 +94,10 @@ public:
 
     // --- textures -----------------------------------------------------------
     virtual KCDeviceTexture* CreateTexture(int width, int height) = 0;
+    // A texture whose level 0 starts as `pixels` (width x height, rows
+    // packed): a decoded image goes to the device in one copy, with no
+    // blank level and no locked copy beside it. By default made and locked.
+    virtual KCDeviceTexture* CreateTextureFrom(int width, int height, const uint32_t* pixels);
     virtual void ReleaseTexture(KCDeviceTexture* texture) = 0;
     // Level 0 for writing; pitch in bytes between rows.
     virtual bool LockTexture(KCDeviceTexture* texture, void** bits, int* pitch) = 0;

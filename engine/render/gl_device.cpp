@@ -374,7 +374,10 @@ public:
     }
 
     // --- textures -----------------------------------------------------------
-    KCDeviceTexture* CreateTexture(int width, int height) override {
+    KCDeviceTexture* CreateTexture(int width, int height) override { return CreateTextureFrom(width, height, nullptr); }
+
+    // Without pixels the level starts blank (GL would leave it undefined).
+    KCDeviceTexture* CreateTextureFrom(int width, int height, const uint32_t* pixels) override {
         if (!m_context || width <= 0 || height <= 0 || width > m_maxTextureSize || height > m_maxTextureSize)
             return nullptr;
         MakeCurrent();
@@ -386,8 +389,10 @@ public:
         glGenTextures(1, &t->name);
         glBindTexture(GL_TEXTURE_2D, t->name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        std::vector<uint32_t> zeros(size_t(width) * size_t(height), 0u);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+        std::vector<uint32_t> zeros;
+        if (!pixels) zeros.assign(size_t(width) * size_t(height), 0u);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels ? pixels : zeros.data());
         const bool ok = glGetError() == GL_NO_ERROR;
         RestoreBinding();
         if (!ok) {

@@ -751,12 +751,11 @@ KS_TEXTURE* KCRender::AddDecodedTexture(int width, int height, std::vector<uint3
     record->width = width;
     record->height = height;
     if (OnMainThread()) {
-        record->texture = m_device->CreateTexture(width, height);
+        record->texture = m_device->CreateTextureFrom(width, height, pixels.data());
         if (!record->texture) {
             delete record;
             return FallbackTexture();
         }
-        UploadPixels(record, pixels.data());
         std::lock_guard<std::mutex> lock(m_tableLock);
         m_textures.insert(record);
     } else {
@@ -820,6 +819,15 @@ void KCRender::EnsureDeviceTexture(KS_TEXTURE* texture) {
 
 void KCRender::MakeDeviceTexture(KS_TEXTURE* texture) {
     if (!m_device) return;
+    if (!texture->texture && texture->uploadPending && !texture->pending.empty()) {
+        texture->texture = m_device->CreateTextureFrom(texture->width, texture->height, texture->pending.data());
+        if (texture->texture) {
+            texture->pending.clear();
+            texture->pending.shrink_to_fit();
+            texture->uploadPending = false;
+        }
+        return;
+    }
     if (!texture->texture) texture->texture = m_device->CreateTexture(texture->width, texture->height);
     if (texture->texture && texture->uploadPending) {
         UploadPixels(texture, texture->pending.data());
@@ -864,6 +872,20 @@ void KCRender::SetTexturePixels(KS_TEXTURE* texture, const uint32_t* pixels) {
         if (std::find(m_createQueue.begin(), m_createQueue.end(), texture) == m_createQueue.end())
             m_createQueue.push_back(texture);
     }
+}
+
+KCDeviceTexture* KIRenderDevice::CreateTextureFrom(int width, int height, const uint32_t* pixels) {
+    KCDeviceTexture* texture = CreateTexture(width, height);
+    void* bits = nullptr;
+    int pitch = 0;
+    if (!texture || !pixels || !LockTexture(texture, &bits, &pitch) || !bits) return texture;
+    const size_t rowBytes = size_t(width) * 4;
+    if (pitch >= int(rowBytes))
+        for (int y = 0; y < height; ++y)
+            std::memcpy(static_cast<unsigned char*>(bits) + size_t(y) * size_t(pitch), pixels + size_t(y) * size_t(width),
+                        rowBytes);
+    UnlockTexture(texture);
+    return texture;
 }
 
 void KS_TEXTURE::SetPixels(const uint32_t* pixels) {

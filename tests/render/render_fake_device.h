@@ -3,6 +3,7 @@
 // of it, for the tests of the renderer's own logic (state keys, textures,
 // lost and reset devices) without a GPU.
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,8 @@ public:
     int creates = 0, resets = 0, bufferCreations = 0, draws = 0;
     int primitives = 0;  // primitives of every draw, added up
     int texturesMade = 0, texturesReleased = 0;
+    int texturesMadeFilled = 0;  // of texturesMade, those made with their pixels
+    int locks = 0;
     KSM::KCDeviceTexture* bound = nullptr;
 
     bool Create(const KSM::KS_PRESENT_PARAMS&) override {
@@ -115,6 +118,14 @@ public:
         ++texturesMade;
         return t;
     }
+    KSM::KCDeviceTexture* CreateTextureFrom(int width, int height, const uint32_t* pixels) override {
+        auto* t = static_cast<KCFakeDeviceTexture*>(CreateTexture(width, height));
+        for (int y = 0; pixels && y < height; ++y)
+            std::memcpy(t->bytes.data() + size_t(y) * size_t(t->pitch), pixels + size_t(y) * size_t(width),
+                        size_t(width) * 4);
+        ++texturesMadeFilled;
+        return t;
+    }
     void ReleaseTexture(KSM::KCDeviceTexture* texture) override {
         if (bound == texture) bound = nullptr;
         ++texturesReleased;
@@ -122,6 +133,7 @@ public:
     }
     bool LockTexture(KSM::KCDeviceTexture* texture, void** bits, int* pitch) override {
         auto* t = static_cast<KCFakeDeviceTexture*>(texture);
+        ++locks;
         *bits = t->bytes.data();
         *pitch = t->pitch;
         return true;

@@ -124,6 +124,32 @@ TEST_F(RenderTextureTest, TexturesMadeAndReleasedOnAnotherThread) {
     std::remove(png.c_str());
 }
 
+// A decoded image reaches the device as the texture's first content, on
+// this thread or from another: no blank texture locked and copied into after.
+TEST_F(RenderTextureTest, DecodedImagesAreMadeWithTheirPixelsInOneStep) {
+    const std::vector<uint32_t> src = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0x80808080, 0x00000000};
+    const std::string png = ::testing::TempDir() + "render_texture_once.png";
+    ASSERT_TRUE(SavePng(png, 3, 2, src));
+    const int locks = device->locks, filled = device->texturesMadeFilled;
+
+    KS_TEXTURE* here = render.LoadTexture(png);
+    ASSERT_NE(here->texture, nullptr);
+    KS_TEXTURE* there = nullptr;
+    std::thread([&] { there = render.LoadTexture(png); }).join();
+    ASSERT_EQ(render.BeginFrame(), 1);
+    ASSERT_NE(there->texture, nullptr);
+    EXPECT_EQ(render.EndFrame(), 0);
+
+    EXPECT_EQ(device->texturesMadeFilled, filled + 2);
+    EXPECT_EQ(device->locks, locks);
+    for (KS_TEXTURE* t : {here, there}) {
+        EXPECT_EQ(Row(t, 0), (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+        EXPECT_EQ(Row(t, 1), (std::vector<uint32_t>{0xFFFFFFFF, 0x80808080, 0x00000000}));
+        EXPECT_TRUE(t->pending.empty());  // the copy waiting for the device is gone
+    }
+    std::remove(png.c_str());
+}
+
 // The live bytes follow every way a texture comes and goes: made on this
 // thread or another, decoded, given back here (gone at once) or from another
 // thread (alive until the next frame's begin frees it).
