@@ -2,6 +2,10 @@
 
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/app/core/callback.h"
 #include "engine/app/core/globals.h"
 #include "engine/base/fatal_exit.h"
@@ -33,7 +37,31 @@ KCPropertyMap* ParseCommandLine(int argc, const char* const* argv) {
     return map;
 }
 
+namespace {
+
+// The C library's allocator as the game's load wants it. Each thread (the
+// loader, the sound thread, the rasteriser's) would otherwise get an arena of
+// its own that keeps what was freed in it, and a decoded image freed on the
+// main thread goes back to the loader's arena; one arena lets every thread
+// reuse what another gave back. And a fixed threshold keeps big blocks (the
+// decoded images, the files read) mapped on their own and returned when
+// freed: the default threshold rises to the largest block freed, after which
+// such blocks stay in the arenas.
+void TuneAllocator() {
+#if defined(__GLIBC__)
+    static const bool tuned = [] {
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+        return true;
+    }();
+    (void)tuned;
+#endif
+}
+
+}  // namespace
+
 int RunMain(int argc, const char* const* argv) {
+    TuneAllocator();
     delete gCommandLine;
     gCommandLine = ParseCommandLine(argc, argv);
     // Whatever thread runs the entry is the main one while it runs: the

@@ -53,7 +53,7 @@ void KC_GUI_WLABEL::OnLoadResources() {
     // the label was given before (by its description or by a screen).
     const uint32_t color = m_font.GetColor();
     const int32_t alignment = m_font.GetAlignment();
-    m_font.Load(document, texture, static_cast<int32_t>(m_text.size()) + 1);
+    m_font.LoadShared(m_fontName, document, texture, static_cast<int32_t>(m_text.size()) + 1);
     m_font.SetColor(color);
     m_font.SetAlignment(alignment);
     if (m_lineHeight != 0) m_font.SetLineHeight(static_cast<int32_t>(m_lineHeight));

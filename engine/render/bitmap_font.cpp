@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 namespace KSM {
 
@@ -74,8 +75,39 @@ bool KCBitmapFont::Load(const pugi::xml_document* doc, KS_TEXTURE* tex, int32_t 
   texture = tex;
   const pugi::xml_node root = doc->document_element();
   ReadInfo(root);
-  ReadChars(root);
-  ReadKernings(root);
+  auto table = std::make_shared<KSGlyphTable>();
+  ReadChars(root, *table, this);
+  ReadKernings(root, *table);
+  glyphs = std::move(table);
+  ReserveGlyphs(maxGlyphs);
+  loaded = true;
+  return true;
+}
+
+bool KCBitmapFont::LoadShared(const std::string& name, const pugi::xml_document* doc, KS_TEXTURE* tex,
+                              int32_t maxGlyphs) {
+  if (!doc || !tex) return false;
+  // Fonts are loaded on the main thread and on the loader thread.
+  static std::mutex lock;
+  static std::map<std::string, std::weak_ptr<const KSGlyphTable>> tables;
+  Clear();
+  texture = tex;
+  const pugi::xml_node root = doc->document_element();
+  ReadInfo(root);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    std::weak_ptr<const KSGlyphTable>& shared = tables[name];
+    glyphs = shared.lock();
+    if (!glyphs) {
+      auto table = std::make_shared<KSGlyphTable>();
+      ReadChars(root, *table, nullptr);
+      ReadKernings(root, *table);
+      glyphs = table;
+      shared = table;
+    }
+    // Names whose fonts are all gone leave the map.
+    for (auto it = tables.begin(); it != tables.end();) it = it->second.expired() ? tables.erase(it) : std::next(it);
+  }
   ReserveGlyphs(maxGlyphs);
   loaded = true;
   return true;
@@ -90,25 +122,25 @@ void KCBitmapFont::ReadInfo(pugi::xml_node root) {
   scaleHeight = AttrInt(common, "scaleH");
 }
 
-void KCBitmapFont::ReadChars(pugi::xml_node root) {
+void KCBitmapFont::ReadChars(pugi::xml_node root, KSGlyphTable& table, KCBitmapFont* owner) const {
   for (pugi::xml_node ch : root.child("chars").children()) {
     if (ch.type() != pugi::node_element) continue;
     const uint32_t id = StringToUInt(ch.attribute("id").value());
-    if (glyphs.count(id)) continue;  // the first entry for an id stays
+    if (table.count(id)) continue;  // the first entry for an id stays
     KS_GLYPH g;
-    g.font = this;
+    g.font = owner;
     g.Read(ch, static_cast<float>(scaleWidth), static_cast<float>(scaleHeight));
-    glyphs.emplace(id, std::move(g));
+    table.emplace(id, std::move(g));
   }
 }
 
-void KCBitmapFont::ReadKernings(pugi::xml_node root) {
+void KCBitmapFont::ReadKernings(pugi::xml_node root, KSGlyphTable& table) {
   for (pugi::xml_node k : root.child("kernings").children()) {
     if (k.type() != pugi::node_element) continue;
     const uint32_t first = StringToUInt(k.attribute("first").value());
     const uint32_t second = StringToUInt(k.attribute("second").value());
-    auto it = glyphs.find(second);
-    if (it == glyphs.end()) continue;
+    auto it = table.find(second);
+    if (it == table.end()) continue;
     it->second.AddKerning(first, AttrInt(k, "amount"));
   }
 }
@@ -135,15 +167,16 @@ void KCBitmapFont::ReserveGlyphs(int32_t n) {
 }
 
 void KCBitmapFont::Clear() {
-  glyphs.clear();
+  glyphs.reset();
   color_ = 0xFFFFFFFFu;
   alignment = 4;
   loaded = false;
 }
 
 const KS_GLYPH* KCBitmapFont::FindGlyph(uint32_t c) const {
-  auto it = glyphs.find(c);
-  return it != glyphs.end() ? &it->second : nullptr;
+  if (!glyphs) return nullptr;
+  auto it = glyphs->find(c);
+  return it != glyphs->end() ? &it->second : nullptr;
 }
 
 void KCBitmapFont::SetColorF(const KS_COLORf& c) { color_ = c.ToU32(); }

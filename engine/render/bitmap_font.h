@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct KS_GLYPH {
   void BuildQuad(KS_VERTEX* slot, float penX, float penY, uint32_t previous) const;
 };
 
+// Character code -> glyph.
+using KSGlyphTable = std::map<uint32_t, KS_GLYPH>;
+
 class KCBitmapFont {
  public:
   KCBitmapFont();
@@ -42,6 +46,11 @@ class KCBitmapFont {
   // false without a document or a texture; otherwise clears, reads info,
   // common, chars and kernings, reserves room for maxGlyphs; true.
   bool Load(const pugi::xml_document* doc, KS_TEXTURE* tex, int32_t maxGlyphs);
+  // As Load, but the glyph table is read once per font name and shared by
+  // every font loaded under that name while one of them holds it: the
+  // labels of a screen mostly use the same few fonts. Its glyphs point back
+  // to no font.
+  bool LoadShared(const std::string& name, const pugi::xml_document* doc, KS_TEXTURE* tex, int32_t maxGlyphs);
 
   // The text is always a format for the engine's formatter ("%%" draws one
   // percent sign; a directive without an argument is drawn as it stands).
@@ -78,7 +87,9 @@ class KCBitmapFont {
   bool IsLoaded() const { return loaded; }
   KS_RENDER_STATE& GetRenderState() { return renderState; }
   const KS_GLYPH* FindGlyph(uint32_t c) const;
-  size_t GetGlyphCount() const { return glyphs.size(); }
+  size_t GetGlyphCount() const { return glyphs ? glyphs->size() : 0; }
+  // The table read by this font or shared with others.
+  const KSGlyphTable* GetGlyphTable() const { return glyphs.get(); }
   size_t GetCapacity() const { return textBuffer.empty() ? 0 : textBuffer.size() - 1; }
 
   void ReserveGlyphs(int32_t n);
@@ -90,15 +101,15 @@ class KCBitmapFont {
 
  private:
   void ReadInfo(pugi::xml_node root);
-  void ReadChars(pugi::xml_node root);
-  void ReadKernings(pugi::xml_node root);
+  void ReadChars(pugi::xml_node root, KSGlyphTable& table, KCBitmapFont* owner) const;
+  static void ReadKernings(pugi::xml_node root, KSGlyphTable& table);
   // Lays out and draws an already formatted text.
   void DrawFormatted(float x, float y, const wchar_t* text);
 
   std::string faceName;
   int32_t lineHeight = 0, base = 0, scaleWidth = 0, scaleHeight = 0;
   KS_TEXTURE* texture = nullptr;
-  std::map<uint32_t, KS_GLYPH> glyphs;
+  std::shared_ptr<const KSGlyphTable> glyphs;
   bool loaded = false;
   uint32_t color_ = 0xFFFFFFFFu;
   int32_t alignment = 4;

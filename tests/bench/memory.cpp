@@ -1,5 +1,6 @@
 // Peak memory: the maximum resident size (getrusage) of a run that starts,
-// visits every screen, plays a level and exits, one run per edition (the
+// visits every screen (the shop, the money shop and the trophy album among
+// them), plays a level and exits, one run per edition (the
 // edition is fixed at start-up), the maximum taken; held to at most the
 // minimal SDL + OpenGL program's (median of its runs here) + 15 MB + the
 // bytes of the textures alive at that run's peak, as the renderer counts
@@ -35,8 +36,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const double peak = g["max_rss_kb"] / 1024.0, textures = g["texture_bytes_at_peak"] / 1048576.0;
-        std::printf("%-8s peak resident %.1f MB; textures alive at the peak %.1f MB (most at once %.1f MB); %g frames\n",
-                    edition.c_str(), peak, textures, g["texture_bytes_max"] / 1048576.0, g["frames"]);
+        std::printf("%-8s peak resident %.1f MB; textures alive at the peak %.1f MB (most at once %.1f MB); %g frames%s\n",
+                    edition.c_str(), peak, textures, g["texture_bytes_max"] / 1048576.0, g["frames"],
+                    g["trophy_popup"] == 1 ? "; a trophy's popup came up" : "");
         if (peak > worst) {
             worst = peak;
             worstTextures = textures;

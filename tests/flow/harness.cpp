@@ -23,6 +23,7 @@
 #include "game/core/loading_screen.h"
 #include "game/core/startup.h"
 #include "game/play/gameplay.h"
+#include "game/table_flight.h"
 #include "gui/sdl_events.h"
 #include "support/working_root.h"
 
@@ -706,12 +707,7 @@ bool KCGameHarness::IsTableAtRest() const {
     if (!settled(&level->GetHUD())) return false;
     gcCardsBoard& board = level->GetBoard();
     if (!board.IsActive()) return true;
-    if (board.GetWaiter().GetFlyingCount() > 0) return false;
-    gcAddDeck& deck = board.GetAddDeck();
-    if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount()) return false;
-    for (size_t i = 0; i < deck.GetSlotCount(); ++i)
-        if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return false;
-    return true;
+    return !table_pointer::AnythingFlies(board);
 }
 
 bool KCGameHarness::WaitForTableAtRest(int maxFrames) {

@@ -12,6 +12,7 @@
 #include "engine/platform/platform_window.h"
 #include "game/play/cards_board.h"
 #include "gui/sdl_events.h"
+#include "table_flight.h"
 
 namespace table_pointer {
 
@@ -38,16 +39,6 @@ inline void Press(Uint8 button = SDL_BUTTON_LEFT) {
 inline void ClickAt(float x, float y) {
     MoveTo(int(std::lround(x)), int(std::lround(y)));
     Press();
-}
-
-// A card of the field, the stock, the abyss or a slot in flight.
-inline bool AnythingFlies(gcCardsBoard& board) {
-    if (board.GetWaiter().GetFlyingCount() > 0) return true;
-    gcAddDeck& deck = board.GetAddDeck();
-    if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount()) return true;
-    for (size_t i = 0; i < deck.GetSlotCount(); ++i)
-        if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return true;
-    return false;
 }
 
 }  // namespace table_pointer

@@ -2,6 +2,8 @@
 // rules of the bitmap font), the font list, font references and the cursor.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 #include <pugixml.hpp>
@@ -244,6 +246,35 @@ TEST(FontBitmap, LoadReadsInfoCommonCharsAndKernings) {
   ASSERT_TRUE(font.Load(&twice.doc, &page, 10));
   EXPECT_EQ(font.FindGlyph('A')->xadvance, 3);
   EXPECT_EQ(font.FindGlyph('V'), nullptr) << "a load clears the old glyphs";
+}
+
+// Fonts loaded under one name read its glyphs once while one of them holds
+// them; another name, or a load after every holder has gone, reads its own.
+TEST(FontBitmap, FontsOfOneNameShareTheirGlyphTable) {
+  KS_TEXTURE page = Page();
+  Doc d(FontXml());
+  Doc other("<font><common scaleW='10' scaleH='10'/><chars><char id='65' xadvance='9'/></chars></font>");
+  auto first = std::make_unique<KCBitmapFont>();
+  KCBitmapFont second, elsewhere;
+  EXPECT_FALSE(first->LoadShared("data/test font_shared.xml", nullptr, &page, 10));
+  ASSERT_TRUE(first->LoadShared("data/test font_shared.xml", &d.doc, &page, 10));
+  ASSERT_TRUE(second.LoadShared("data/test font_shared.xml", &other.doc, &page, 4));
+  ASSERT_TRUE(elsewhere.LoadShared("data/test font_other.xml", &other.doc, &page, 4));
+  ASSERT_NE(first->GetGlyphTable(), nullptr);
+  EXPECT_EQ(second.GetGlyphTable(), first->GetGlyphTable());
+  EXPECT_EQ(second.GetGlyphCount(), 7u);
+  EXPECT_EQ(second.GetCapacity(), 4u) << "each font keeps its own text buffer";
+  EXPECT_EQ(second.FindGlyph('V')->kerning.at('A'), -3);
+  EXPECT_EQ(second.FindGlyph('V')->font, nullptr);
+  EXPECT_NE(elsewhere.GetGlyphTable(), first->GetGlyphTable());
+  EXPECT_EQ(elsewhere.FindGlyph('A')->xadvance, 9);
+
+  first.reset();
+  second.Clear();
+  KCBitmapFont later;
+  ASSERT_TRUE(later.LoadShared("data/test font_shared.xml", &other.doc, &page, 4));
+  EXPECT_EQ(later.GetGlyphCount(), 1u) << "read again once nobody held the table";
+  EXPECT_EQ(later.FindGlyph('A')->xadvance, 9);
 }
 
 TEST(FontBitmap, AlignmentOffsetsOfEveryCode) {

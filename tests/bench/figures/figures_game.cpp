@@ -175,6 +175,7 @@ int Tour(figures::KCChildReport& report, const std::string& edition) {
     figures::KCFrameHook hook(app->driver());
     long peakRss = 0;
     double bytesAtPeak = 0, peakBytes = 0;
+    bool trophyPopup = false;  // a trophy reached on the way shows its popup
     hook.afterPresent = [&] {
         // A display's vertical blank holds each present until the frame has
         // been shown; the driven frames have none, and the software
@@ -188,6 +189,8 @@ int Tour(figures::KCChildReport& report, const std::string& edition) {
             bytesAtPeak = bytes;
         }
         peakBytes = std::max(peakBytes, bytes);
+        if (KSM::KCWindowManager* windows = gcApp::Instance()->GetWindows())
+            trophyPopup = trophyPopup || windows->FindOpen("trophy_get");
     };
     app->setDriver(&hook);
     std::string failed;
@@ -199,6 +202,7 @@ int Tour(figures::KCChildReport& report, const std::string& edition) {
     report.Set("sampled_peak_rss_kb", double(peakRss));
     report.Set("texture_bytes_at_peak", bytesAtPeak);
     report.Set("texture_bytes_max", peakBytes);
+    report.Set("trophy_popup", trophyPopup ? 1 : 0);
     app->setDriver(nullptr);
     return done ? 0 : 1;
 }

@@ -15,15 +15,16 @@
 #include "flow/harness.h"
 #include "game/core/app.h"
 #include "game/core/game.h"
-#include "game/play/add_deck.h"
 #include "game/play/card.h"
-#include "game/play/card_pile.h"
 #include "game/play/cards_board.h"
 #include "game/play/deck.h"
 #include "game/play/gameplay.h"
 #include "game/screens/help_window.h"
 #include "game/screens/options_window.h"
+#include "game/screens/shop_window.h"
 #include "game/screens/title.h"
+#include "game/screens/trophy_window.h"
+#include "game/table_flight.h"
 
 namespace figures {
 
@@ -73,15 +74,7 @@ inline gcGameplay* Gameplay() {
     return game ? dynamic_cast<gcGameplay*>(game->GetGameplayController()) : nullptr;
 }
 
-// A card of the field, the stock, the discard pile or a slot in flight.
-inline bool AnythingFlies(gcCardsBoard& board) {
-    if (board.GetWaiter().GetFlyingCount() > 0) return true;
-    gcAddDeck& deck = board.GetAddDeck();
-    if (deck.GetStock().GetWaiter().GetFlyingCount() || deck.GetDiscard().GetWaiter().GetFlyingCount()) return true;
-    for (size_t i = 0; i < deck.GetSlotCount(); ++i)
-        if (deck.GetSlot(i)->GetWaiter().GetFlyingCount()) return true;
-    return false;
-}
+using table_pointer::AnythingFlies;
 
 // A level is loaded, its cards have landed and the HUD has come in.
 inline bool LevelAtRest() {
@@ -100,26 +93,21 @@ inline bool PlayOneMove(flow::KCGameHarness& game) {
     for (gcCard* card : board.GetBoardCards())
         if (card->IsFaceUp() && !card->IsRemoved()) cards.push_back(card);
     for (gcCard* top : board.GetAddDeck().GetSlotTops()) cards.push_back(top);
-    const auto click = [&](const gcCard* card) {
-        const KSM::KS_VECTOR2 p = card->GetTransform().GetPosition();
-        return game.ClickAt(KSM::KS_POINT(int32_t(p.x), int32_t(p.y)));
-    };
     if (deck.GetMode() == 1) {
         for (gcCard* card : cards)
-            if (card != deck.GetCurrentCard() && deck.CanChain(deck.GetCurrentCard(), card)) return click(card);
+            if (card != deck.GetCurrentCard() && deck.CanChain(deck.GetCurrentCard(), card)) return game.ClickCard(card);
     } else {
         for (size_t i = 0; i < cards.size(); ++i)
             for (size_t j = i + 1; j < cards.size(); ++j)
-                if (deck.CanPair(cards[i], cards[j])) return click(cards[i]) && click(cards[j]);
+                if (deck.CanPair(cards[i], cards[j])) return game.ClickCard(cards[i]) && game.ClickCard(cards[j]);
     }
-    const KSM::KS_TRANSFORM* stock = board.GetAddDeck().GetStock().GetBackSprite().GetTransform();
-    return game.ClickAt(KSM::KS_POINT(int32_t(stock->GetPosition().x), int32_t(stock->GetPosition().y)));
+    return game.ClickStock();
 }
 
 
 // The game from its start to its exit through every screen a player reaches
 // from the title without a store: options with help and credits, help,
-// players, then the road to the first level of the first pack, which is
+// players, the shop and the money shop, the trophy album, then the road to the first level of the first pack, which is
 // played (to its finish panel, or for `maxMoves` moves and left through the
 // pause), back to the title, and the exit. The step that failed goes to
 // `failed`, with the open windows and the last reports.
@@ -168,6 +156,32 @@ inline bool Tour(flow::KCGameHarness& game, int maxMoves, std::string* failed) {
                           pressId("help", SG_WINDOW_HELP::kClose, gone("help"))) ||
         !step("players", pressId("title", SG_WINDOW_TITLE::kPlayers, shown("player_list")) &&
                              pressId("player_list", 8, gone("player_list")) && title()))
+        return false;
+    // The shop, its next page and the money shop from it, back to the title;
+    // then the trophy album, paged to its end and closed.
+    const auto albumPage = [] {
+        KSM::KCWindowManager* windows = gcApp::Instance()->GetWindows();
+        auto* album = windows ? dynamic_cast<gcWindow_Trophy*>(windows->FindOpen("trophy")) : nullptr;
+        return album ? int(album->GetPages().GetCurrentPage()) : -1;
+    };
+    const auto albumPages = [] {
+        KSM::KCWindowManager* windows = gcApp::Instance()->GetWindows();
+        auto* album = windows ? dynamic_cast<gcWindow_Trophy*>(windows->FindOpen("trophy")) : nullptr;
+        return album ? int(album->GetPages().GetPageCount()) : 0;
+    };
+    const auto pageThroughAlbum = [&] {
+        for (int page = albumPage(); page >= 0 && page + 1 < albumPages(); page = albumPage())
+            if (!pressId("trophy", gcWindow_Trophy::kNext, [&, page] { return albumPage() > page; }) || !game.Frames(30))
+                return false;
+        return albumPage() >= 0;
+    };
+    if (!step("shop", pressId("title", SG_WINDOW_TITLE::kShop, shown("shop")) && game.WaitForGone("title")) ||
+        !step("the shop's next page", pressId("shop", SG_WINDOW_SHOP::kNext, [] { return true; }) && game.Frames(30)) ||
+        !step("money shop", pressId("shop", SG_WINDOW_SHOP::kMoneyShop, shown("shop_money"))) ||
+        !step("money shop closed", pressId("shop_money", SG_WINDOW_SHOP::kClose, gone("shop_money")) && title()) ||
+        !step("trophies", pressId("title", SG_WINDOW_TITLE::kTrophies, shown("trophy")) && game.WaitForGone("title")) ||
+        !step("trophy pages", pageThroughAlbum()) ||
+        !step("trophies closed", pressId("trophy", gcWindow_Trophy::kClose, gone("trophy")) && title()))
         return false;
     if (!step("mode select", pressId("title", SG_WINDOW_TITLE::kPlay, shown("mode_select"))) ||
         !step("packs", press(KSM::KS_POINT(kMidX, kMidY - 110), "mode_select", shown("packs"))) ||
