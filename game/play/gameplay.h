@@ -155,6 +155,9 @@ private:
     std::unique_ptr<KSM::G_SPRITE> m_background;
     std::vector<ScoreRecord> m_history;
     bool m_levelLoaded = false;
+    // Set when a frame end hands the score popup its finish; the popup's
+    // hidden callback can come more than once, the finish panel only once.
+    bool m_finishPending = false;
     int32_t m_pauseCount = 0;
     // Where the pair-score effects stood when first used.
     bool m_pairFontPlaced = false;

@@ -52,6 +52,7 @@ void gcGameplay::OnFrameEnd() {
     StoreLevelResult();
     if (gcGame* game = Game())
         game->UpdateScoreCounters();
+    m_finishPending = true;
     ShowScorePopup(this, KSM::MakeClosure<&gcGameplay::OnFinish>(this).function);
 }
 
@@ -91,6 +92,9 @@ void gcGameplay::ShowScorePopup(void* context, KSM::KCWindow::TransitionFunc fun
 }
 
 void gcGameplay::OnFinish() {
+    if (!m_finishPending)
+        return;
+    m_finishPending = false;
     KCWindowManager* windows = gcApp::Instance()->GetWindows();
     KSM::KCWindow* window = windows ? windows->Queue("gameplay_finish") : nullptr;
     auto* panel = dynamic_cast<KIFinishPanel*>(window);

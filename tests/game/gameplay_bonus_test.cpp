@@ -137,3 +137,35 @@ TEST_F(BonusTest, ABonusOfBadSettingsGivesADefinedResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bonus text and the level's end share the one score popup: both are in
+// its queue when the last pair also draws a bonus. The finish panel comes
+// once, and the next level starts without one.
+class LastPairBonusTest : public GameplayFixture {};
+
+TEST_F(LastPairBonusTest, ABonusTextQueuedBeforeTheEndLeavesOneFinishPanel) {
+    ReplaceSetting("pair", "bonuses", "<bonuses><bonus probability='1.5' type='player_money' value='5' text='bonus_money'/></bonuses>");
+    Level first;
+    first.cards = Row({2, 15}, {true, true});
+    Level second;
+    second.cards = Row({3, 16}, {true, true});
+    WritePack({first, second});
+    Start("pair");
+    Open(0);
+    // The pair is chosen and flies off; a bonus shows its text meanwhile.
+    ClickCard(1);
+    ClickCard(2);
+    gameplay->ShowBonusText(L"+5", nullptr, nullptr);
+    Settle();
+    ASSERT_TRUE(CardById(1)->IsRemoved());
+    ASSERT_NE(windows->FindOpen("gameplay_finish"), nullptr);
+    Command("level_next_level");
+    Settle();
+    EXPECT_EQ(App()->GetPacks()->GetCurrentLevel(), 1);
+    EXPECT_EQ(windows->FindOpen("gameplay_finish"), nullptr);
+    EXPECT_FALSE(CardById(1)->IsRemoved());
+}
+
+}  // namespace
