@@ -25,6 +25,7 @@
 #include "game/play/gameplay.h"
 #include "game/table_flight.h"
 #include "gui/sdl_events.h"
+#include "support/driver_relay.h"
 #include "support/working_root.h"
 
 namespace flow {
@@ -232,36 +233,27 @@ std::string KCFlowFolders::Shots() {
 
 // --- the loop's road to the engine, with the harness's stops on it ------------
 
-class KCGameHarness::Driver final : public KSM::KIAppDriver {
+class KCGameHarness::Driver final : public KCDriverRelay {
 public:
     explicit Driver(KCGameHarness* harness) : m_harness(harness) {}
-    void SetInner(KSM::KIAppDriver* inner) { m_inner = inner; }
 
     bool CanRun() override {
         // The game's init has run; its loop is about to start.
         m_harness->InstallRecorders();
         return m_inner->CanRun();
     }
-    int32_t BeginFrame() override { return m_inner->BeginFrame(); }
     void EndFrame() override {
         m_harness->OnFrameEnd();
         m_inner->EndFrame();
         m_harness->Park();
     }
-    void TickFrameTimer() override { m_inner->TickFrameTimer(); }
-    void AgeKeys() override { m_inner->AgeKeys(); }
     void PumpMessages() override {
         m_harness->PumpInput();
         m_inner->PumpMessages();
     }
-    void SetVideoMode(int32_t width, int32_t height, bool fullscreen, bool letterbox) override {
-        m_inner->SetVideoMode(width, height, fullscreen, letterbox);
-    }
-    void UpdateSound() override { m_inner->UpdateSound(); }
 
 private:
     KCGameHarness* m_harness;
-    KSM::KIAppDriver* m_inner = nullptr;
 };
 
 // --- the bus recorder: every event of the game's catalogue ---------------------

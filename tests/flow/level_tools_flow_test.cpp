@@ -21,6 +21,7 @@
 #include "game/screens/shop_window.h"
 #include "game/screens/title.h"
 #include "harness.h"
+#include "shop_tiles.h"
 #include "table_presses.h"
 
 namespace {
@@ -96,24 +97,6 @@ bool PressHud(KCGameHarness& game, int32_t id) {
 bool PressWindow(KCGameHarness& game, const std::string& window, int32_t id) {
     KSM::KS_POINT at;
     return game.WaitForShown(window) && game.WidgetCentre(window, id, &at) && PressAt(game, at);
-}
-
-// The shop's tile of an item, on its item pages.
-gPages_Shop_Item* ShopTile(KCGameHarness& game, const std::string& type) {
-    auto* shop = dynamic_cast<SG_WINDOW_SHOP*>(game.Find("shop"));
-    if (!shop) return nullptr;
-    for (KSM::KCPagesItem* item : shop->GetItemPages().GetItems())
-        if (auto* tile = dynamic_cast<gPages_Shop_Item*>(item); tile && tile->GetItemType() == type) return tile;
-    return nullptr;
-}
-
-KSM::KC_GUI_OBJECT* TilePart(gPages_Shop_Item* tile, int32_t id) {
-    return tile && tile->GetGui() ? tile->GetGui()->FindById(id) : nullptr;
-}
-
-bool CanBuy(gPages_Shop_Item* tile) {
-    auto* button = dynamic_cast<KSM::KC_GUI_BUTTON5*>(TilePart(tile, gPages_Shop_Item::kBuy));
-    return button && button->GetState() != KSM::KC_GUI_BUTTON5::kDisabled;
 }
 
 std::wstring ShopMoney(KCGameHarness& game) {
@@ -365,7 +348,7 @@ TEST_F(LevelToolsFlow, FiveUndosBackToTheDealThenBoostersBoughtAndUsedAndAnExtra
     EXPECT_TRUE(level->IsPaused());
     EXPECT_EQ(ShopMoney(game), std::to_wstring(kMoney));
     ASSERT_TRUE(PressWindow(game, "shop", SG_WINDOW_SHOP::kNext));
-    gPages_Shop_Item* slot = ShopTile(game, "player_slots_amount");
+    gPages_Shop_Item* slot = shop_tiles::Tile(game, "shop", "player_slots_amount");
     ASSERT_NE(slot, nullptr);
     ASSERT_TRUE(game.WaitUntil([this] {
         auto* shop = dynamic_cast<SG_WINDOW_SHOP*>(game.Find("shop"));
@@ -373,8 +356,8 @@ TEST_F(LevelToolsFlow, FiveUndosBackToTheDealThenBoostersBoughtAndUsedAndAnExtra
     }));
     const int slotPrice = slot->GetStoreItem() ? slot->GetStoreItem()->GetPrice() : -1;
     ASSERT_EQ(slotPrice, 500);
-    EXPECT_TRUE(CanBuy(slot));
-    ASSERT_TRUE(PressWorld(game, TilePart(slot, gPages_Shop_Item::kBuy)));
+    EXPECT_TRUE(shop_tiles::BuyEnabled(slot));
+    ASSERT_TRUE(PressWorld(game, shop_tiles::TileWidget(slot, gPages_Shop_Item::kBuy)));
     ASSERT_TRUE(game.Frames(2));
     int money = kMoney - slotPrice;
     EXPECT_EQ(CountCommand(game, "buy player_slots_amount"), 1u);
@@ -382,7 +365,7 @@ TEST_F(LevelToolsFlow, FiveUndosBackToTheDealThenBoostersBoughtAndUsedAndAnExtra
     EXPECT_EQ(Counter("player_money"), money);
     EXPECT_EQ(ShopMoney(game), std::to_wstring(money));
     EXPECT_EQ(slot->GetStoreItem()->GetPrice(), 1000) << "the next step is offered";
-    EXPECT_FALSE(CanBuy(slot));
+    EXPECT_FALSE(shop_tiles::BuyEnabled(slot));
     EXPECT_EQ(deck.GetSlotCount(), 3u) << "the table has the slot at once";
     Shot("level_undo_shop.png");
     ASSERT_TRUE(PressWindow(game, "shop", SG_WINDOW_SHOP::kClose));

@@ -21,6 +21,7 @@
 #include "game/screens/shop_window.h"
 #include "game/screens/title.h"
 #include "harness.h"
+#include "shop_tiles.h"
 #include "support/table_names.h"
 
 namespace {
@@ -37,28 +38,10 @@ const KSM::KS_POINT kHudBuyJoker(710, 22);
 gcGame* Game() { return gcApp::Instance()->GetGame(); }
 gPlayer_Solitaire* Player() { return gcApp::Instance()->GetPlayer(); }
 
-SG_WINDOW_SHOP* Shop(KCGameHarness& game, const std::string& name = "shop") {
-    return dynamic_cast<SG_WINDOW_SHOP*>(game.Find(name));
-}
-
-// The tile of a shop item, on either page set.
-gPages_Shop_Item* Tile(KCGameHarness& game, const std::string& window, const std::string& type) {
-    SG_WINDOW_SHOP* shop = Shop(game, window);
-    if (!shop) return nullptr;
-    for (KSM::KCPages* pages : {&shop->GetItemPages(), &shop->GetInAppPages()})
-        for (KSM::KCPagesItem* item : pages->GetItems())
-            if (auto* tile = dynamic_cast<gPages_Shop_Item*>(item); tile && tile->GetItemType() == type) return tile;
-    return nullptr;
-}
-
-KSM::KC_GUI_OBJECT* TileWidget(gPages_Shop_Item* tile, int32_t id) {
-    return tile && tile->GetGui() ? tile->GetGui()->FindById(id) : nullptr;
-}
-
-bool BuyEnabled(gPages_Shop_Item* tile) {
-    auto* button = dynamic_cast<KSM::KC_GUI_BUTTON5*>(TileWidget(tile, gPages_Shop_Item::kBuy));
-    return button && button->GetState() != KSM::KC_GUI_BUTTON5::kDisabled;
-}
+using shop_tiles::BuyEnabled;
+using shop_tiles::Shop;
+using shop_tiles::Tile;
+using shop_tiles::TileWidget;
 
 bool ButtonEnabled(KCGameHarness& game, const std::string& window, int32_t id) {
     auto* button = dynamic_cast<KSM::KC_GUI_BUTTON5*>(game.Widget(window, id));

@@ -45,14 +45,13 @@ using figures::NowMs;
 // Watches the loop of a normal start. Frames hold the lock from their begin
 // to their present, so that the loader's watcher never reads a loading screen
 // that the frame deletes.
-class KCStartProbe final : public KSM::KIAppDriver {
+class KCStartProbe final : public KCDriverRelay {
 public:
-    explicit KCStartProbe(KSM::KIAppDriver* inner) : m_inner(inner) {}
+    explicit KCStartProbe(KSM::KIAppDriver* inner) : KCDriverRelay(inner) {}
 
     double firstPresent = 0, titleOpen = 0, titleReady = 0, loaderStart = 0, loaderDone = 0;
     int frames = 0;
 
-    bool CanRun() override { return m_inner->CanRun(); }
     int32_t BeginFrame() override {
         const int32_t result = m_inner->BeginFrame();
         if (result == 1) m_frameLock.lock();
@@ -68,13 +67,6 @@ public:
         }
         Look();
     }
-    void TickFrameTimer() override { m_inner->TickFrameTimer(); }
-    void AgeKeys() override { m_inner->AgeKeys(); }
-    void PumpMessages() override { m_inner->PumpMessages(); }
-    void SetVideoMode(int32_t width, int32_t height, bool fullscreen, bool letterbox) override {
-        m_inner->SetVideoMode(width, height, fullscreen, letterbox);
-    }
-    void UpdateSound() override { m_inner->UpdateSound(); }
 
     // The loader's start (its first progress) and its progress of 100, read
     // every 0.1 ms between frames.
@@ -128,7 +120,6 @@ private:
         }
     }
 
-    KSM::KIAppDriver* m_inner;
     std::mutex m_frameLock;
     std::atomic<bool> m_stop{false};
     bool m_quitSent = false;

@@ -25,6 +25,7 @@
 #include "game/screens/title.h"
 #include "game/screens/trophy_window.h"
 #include "game/table_flight.h"
+#include "support/driver_relay.h"
 
 namespace figures {
 
@@ -36,28 +37,15 @@ constexpr int kMidX = 512, kMidY = 384;
 // game's thread (where the GL context is current). Set it as the
 // application's driver before the harness starts the game: the harness then
 // wraps this one.
-class KCFrameHook final : public KSM::KIAppDriver {
+class KCFrameHook final : public KCDriverRelay {
 public:
-    explicit KCFrameHook(KSM::KIAppDriver* inner) : m_inner(inner) {}
+    explicit KCFrameHook(KSM::KIAppDriver* inner) : KCDriverRelay(inner) {}
     std::function<void()> afterPresent;
-    KSM::KIAppDriver* Inner() const { return m_inner; }
 
-    bool CanRun() override { return m_inner->CanRun(); }
-    int32_t BeginFrame() override { return m_inner->BeginFrame(); }
     void EndFrame() override {
         m_inner->EndFrame();
         if (afterPresent) afterPresent();
     }
-    void TickFrameTimer() override { m_inner->TickFrameTimer(); }
-    void AgeKeys() override { m_inner->AgeKeys(); }
-    void PumpMessages() override { m_inner->PumpMessages(); }
-    void SetVideoMode(int32_t width, int32_t height, bool fullscreen, bool letterbox) override {
-        m_inner->SetVideoMode(width, height, fullscreen, letterbox);
-    }
-    void UpdateSound() override { m_inner->UpdateSound(); }
-
-private:
-    KSM::KIAppDriver* m_inner;
 };
 
 // The edition the next start reads from Resources/game.plist.
