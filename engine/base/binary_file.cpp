@@ -1,5 +1,6 @@
 #include "binary_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,7 @@ KCBinaryFile::~KCBinaryFile() { Close(); }
 bool KCBinaryFile::Open(const std::string& path) {
     Close();
     m_stream.clear();
+    m_writeError = 0;
     // An existing file is kept as it is: writing less than it held leaves
     // its old tail in place.
     m_stream.open(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -50,12 +52,24 @@ bool KCBinaryFile::Open(const std::string& path) {
     return m_open;
 }
 
-void KCBinaryFile::Close() {
-    if (m_open) m_stream.close();
+bool KCBinaryFile::Close() {
+    if (m_open) {
+        // Closing writes out what the stream still buffers; only a failure of
+        // that (or of the close itself) counts, not an earlier state.
+        m_stream.clear();
+        errno = 0;
+        m_stream.close();
+        if (m_stream.fail()) NoteWriteFailure(errno);
+    }
     m_open = false;
     m_pos = 0;
     m_size = 0;
     m_lastOp = LastOp::kNone;
+    return m_writeError == 0;
+}
+
+void KCBinaryFile::NoteWriteFailure(int error) {
+    if (m_writeError == 0) m_writeError = error != 0 ? error : EIO;
 }
 
 uint64_t KCBinaryFile::BytesLeft() const {
@@ -132,10 +146,19 @@ bool KCBinaryFile::ReadString(std::string& value) {
 }
 
 void KCBinaryFile::WriteBytes(const void* buffer, size_t count) {
-    if (!m_open || !m_stream || !buffer || count == 0) return;
+    if (!m_open || count == 0) return;
+    // Bytes skipped leave a hole in what follows: a failed write too.
+    if (!buffer || !m_stream) {
+        NoteWriteFailure(EIO);
+        return;
+    }
     PrepareFor(LastOp::kWrite);
+    errno = 0;
     m_stream.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
-    if (!m_stream) return;
+    if (!m_stream) {
+        NoteWriteFailure(errno);
+        return;
+    }
     m_pos += count;
     if (m_pos > m_size) m_size = m_pos;
 }
@@ -160,7 +183,10 @@ void KCBinaryFile::WriteBool(bool value) { WriteByte(value ? 1 : 0); }
 
 void KCBinaryFile::WriteString(const std::string& value) {
     // Texts of 4 GiB or more cannot be described by the length field.
-    if (value.size() > 0xFFFFFFFFull) return;
+    if (value.size() > 0xFFFFFFFFull) {
+        if (m_open) NoteWriteFailure(EOVERFLOW);
+        return;
+    }
     WriteUInt(static_cast<uint32_t>(value.size()));
     WriteBytes(value.data(), value.size());
 }
@@ -168,7 +194,9 @@ void KCBinaryFile::WriteString(const std::string& value) {
 void KCBinaryFile::WriteEndl() {
     if (!m_open) return;
     WriteByte(10);
+    errno = 0;
     m_stream.flush();
+    if (!m_stream) NoteWriteFailure(errno);
 }
 
 }  // namespace KSM

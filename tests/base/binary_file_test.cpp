@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "engine/base/binary_file.h"
+#include "support/file_size_limit.h"
+#include "support/table_names.h"
 
 using namespace KSM;
 namespace fs = std::filesystem;
@@ -17,7 +21,9 @@ class BinaryFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = (fs::temp_directory_path() / ("ksm_binary_" + std::string(info->name()) + ".bin")).string();
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '_');  // a table's row
+        m_path = (fs::temp_directory_path() / ("ksm_binary_" + name + ".bin")).string();
         fs::remove(m_path);
     }
     void TearDown() override { fs::remove(m_path); }
@@ -167,3 +173,67 @@ TEST_F(BinaryFileTest, OpenKeepsTheOldTail) {
     f.Close();
     EXPECT_EQ(ReadRaw(), (std::vector<uint8_t>{1, 7, 9, 9, 9, 9}));
 }
+
+namespace {
+
+// Where a full disk shows: the stream buffers, so a small write fails only
+// when it is pushed out.
+enum class FailsAt { kWrite, kFlush, kClose };
+
+struct WriteFailureCase {
+    const char* name;
+    size_t bytes;  // written in one block into a file that stops at 16 bytes
+    FailsAt failsAt;
+};
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class BinaryFileWriteFailureTest : public BinaryFileTest,
+                                   public ::testing::WithParamInterface<WriteFailureCase> {};
+
+}  // namespace
+
+TEST_P(BinaryFileWriteFailureTest, IsReportedAndSticksUntilTheNextOpen) {
+    const WriteFailureCase& c = GetParam();
+    const std::string path = m_path;
+    const file_size_limit::ChildRun run = file_size_limit::Run(16, [&] {
+        // The number of the first check that failed, 0 when all held.
+        int failed = 0;
+        auto check = [&failed](bool held, int number) {
+            if (!held && failed == 0)
+                failed = number;
+        };
+        const std::vector<char> block(c.bytes, 'x');
+        KCBinaryFile f;
+        check(f.Open(path), 1);
+        check(!f.HasWriteError(), 2);
+        f.WriteBytes(block.data(), block.size());
+        // Which step the case reaches the failure at.
+        check(f.HasWriteError() == (c.failsAt == FailsAt::kWrite), 3);
+        if (c.failsAt == FailsAt::kFlush) {
+            f.WriteEndl();
+            check(f.HasWriteError(), 4);
+        }
+        f.WriteInt(1);  // a later write does not clear it
+        check(!f.Close(), 5);
+        check(f.HasWriteError() && f.WriteError() == EFBIG, 6);
+        // The next Open starts clean, and a sound write closes clean.
+        check(file_size_limit::Lift(), 7);
+        check(f.Open(path), 8);
+        check(!f.HasWriteError(), 9);
+        f.WriteInt(2);
+        f.WriteEndl();
+        check(f.Close() && !f.HasWriteError(), 10);
+        return failed;
+    });
+    EXPECT_EQ(run.status, 0) << "the first check that failed";
+    EXPECT_EQ(run.errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BinaryFileWriteFailureTest,
+                         ::testing::Values(WriteFailureCase{"ABlockPastTheBufferFailsAtTheWrite", 1 << 16,
+                                                            FailsAt::kWrite},
+                                           WriteFailureCase{"ABufferedBlockFailsAtTheEndOfLine", 100,
+                                                            FailsAt::kFlush},
+                                           WriteFailureCase{"ABufferedBlockFailsAtTheClose", 100,
+                                                            FailsAt::kClose}),
+                         table_names::ByPrint());
