@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <typeinfo>
 
 #include "engine/app/application.h"
+#include "engine/base/binary_file.h"
 #include "engine/base/types.h"
 #include "engine/base/xml_check.h"
 #include "engine/files/archive_password.h"
 #include "engine/files/file_system.h"
 #include "engine/files/resource_repository.h"
+#include "engine/files/save_file.h"
 #include "engine/render/render.h"
 #include "engine/render/sprite.h"
 #include "game/core/app.h"
-#include "game/core/save_file.h"
 #include "game/core/settings_values.h"
 
 namespace fs = std::filesystem;
@@ -88,18 +90,17 @@ bool gcApp::SaveSettings() {
     const std::string folder = GetUserDataPath();
     if (folder.empty())
         return false;
-    std::error_code error;
-    fs::create_directories(folder, error);
     pugi::xml_document document;
     m_settings.saveXml(document.append_child("root"));
-    const std::string path = folder + kSettingsFile;
-    const std::string temporary = save_file::TemporaryPath(path);
-    if (!document.save_file(temporary.c_str(), "\t", pugi::format_default | pugi::format_write_bom,
-                            pugi::encoding_utf8)) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return save_file::Commit(temporary, path);
+    // Made in memory and written through the checked stream: pugixml's own
+    // file save does not see a failure that only shows when it closes.
+    std::ostringstream text;
+    pugi::xml_writer_stream writer(text);
+    document.save(writer, "\t", pugi::format_default | pugi::format_write_bom, pugi::encoding_utf8);
+    const std::string bytes = text.str();
+    return KSM::save_file::Write(folder + kSettingsFile, [&bytes](KSM::KCBinaryFile& file) {
+        file.WriteBytes(bytes.data(), bytes.size());
+    });
 }
 
 bool gcApp::LoadUserSettings(const char* fileName) {
@@ -112,7 +113,7 @@ bool gcApp::LoadUserSettings(const char* fileName) {
         return false;
     pugi::xml_document document;
     if (!document.load_file(path.c_str())) {
-        save_file::KeepDamaged(path);
+        KSM::save_file::KeepDamaged(path);
         return false;
     }
     KSM::gPlist copy;
@@ -120,7 +121,7 @@ bool gcApp::LoadUserSettings(const char* fileName) {
         copy.loadXml(document.document_element());
     } catch (const std::exception&) {
         // The codec refused it: "fullscreen" stays as "game.plist" gives it.
-        save_file::KeepDamaged(path);
+        KSM::save_file::KeepDamaged(path);
         return false;
     }
     m_settings.setBool("fullscreen", settings_values::Flag(copy, "fullscreen"));

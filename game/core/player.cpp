@@ -10,10 +10,10 @@
 #include "engine/base/binary_file.h"
 #include "engine/base/text.h"
 #include "engine/files/resource_repository.h"
+#include "engine/files/save_file.h"
 #include "engine/render/mesh.h"
 #include "game/core/app.h"
 #include "game/core/packs.h"
-#include "game/core/save_file.h"
 
 namespace {
 
@@ -422,18 +422,9 @@ bool KCPlayerList::SelectByName(const std::wstring& name) {
 
 
 bool KCPlayerList::Save(const std::string& folder) const {
-    namespace fs = std::filesystem;
     if (folder.empty())
         return false;
-    std::error_code error;
-    fs::create_directories(folder, error);
-    const std::string path = folder + kFileName;
-    const std::string temporary = save_file::TemporaryPath(path);
-    fs::remove(temporary, error);
-    {
-        KSM::KCBinaryFile file;
-        if (!file.Open(temporary))
-            return false;
+    return KSM::save_file::Write(folder + kFileName, [this](KSM::KCBinaryFile& file) {
         file.WriteBool(m_current != nullptr);
         if (m_current)
             file.WriteString(m_current->GetName());
@@ -441,9 +432,7 @@ bool KCPlayerList::Save(const std::string& folder) const {
         for (const KCPlayer* player : m_players)
             player->WriteBinary(file);
         file.WriteEndl();
-        file.Close();
-    }
-    return save_file::Commit(temporary, path);
+    });
 }
 
 bool KCPlayerList::Load(const std::string& folder) {
@@ -480,9 +469,11 @@ bool KCPlayerList::Load(const std::string& folder) {
         SelectByName(KSM::Utf8ToWide(currentName));
     if (!sound) {
         // Kept for whoever looks into it; the next save writes a sound file.
-        save_file::KeepDamaged(path);
-        std::fprintf(stderr, "%s is damaged; its readable players were kept, a copy is in %s.damaged\n",
-                     path.c_str(), path.c_str());
+        if (KSM::save_file::KeepDamaged(path))
+            std::fprintf(stderr, "%s is damaged; its readable players were kept, a copy is in %s.damaged\n",
+                         path.c_str(), path.c_str());
+        else
+            std::fprintf(stderr, "%s is damaged; its readable players were kept\n", path.c_str());
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "game/core/app.h"
 #include "game_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -179,6 +180,37 @@ TEST_F(SaveSettingsTest, TheCopyIsAnXmlListUnderRootWrittenInOneStep) {
     App()->SetFullscreen(false);
     EXPECT_TRUE(App()->LoadUserSettings(gcApp::kSettingsFile));
     EXPECT_TRUE(App()->IsFullscreen());
+}
+
+// On a full disk the user's copy stays as it was, one line says why, and the
+// game goes on with its settings. The copy is small enough that the stream
+// holds all of it until it is closed, where alone the failure shows.
+TEST_F(SaveSettingsTest, AFullDiskKeepsTheOldCopyByteForByte) {
+    ASSERT_TRUE(StartGame());
+    App()->SetFullscreen(true);
+    ASSERT_TRUE(App()->SaveSettings());
+    const std::string path = GameFolders::UserFolder() + "game.plist";
+    const std::string before = GameFolders::Read(path);
+    App()->SetFullscreen(false);
+    for (const size_t limit : {size_t(0), before.size() / 2, before.size() - 1}) {
+        SCOPED_TRACE(limit);
+        const file_size_limit::ChildRun run = file_size_limit::Run(limit, [&] {
+            if (App()->SaveSettings())
+                return 1;
+            if (App()->IsFullscreen())
+                return 2;
+            if (!file_size_limit::Lift())
+                return 3;
+            // What the next start reads back is the old copy.
+            if (!App()->LoadUserSettings(gcApp::kSettingsFile) || !App()->IsFullscreen())
+                return 4;
+            return 0;
+        });
+        EXPECT_EQ(run.status, 0) << "the first check that failed";
+        EXPECT_EQ(GameFolders::Read(path), before);
+        EXPECT_FALSE(game_test::fs::exists(path + ".tmp"));
+        EXPECT_TRUE(file_size_limit::SaysOnceThatItFailed(run.errors, path));
+    }
 }
 
 TEST_F(SaveSettingsTest, WithoutAnApplicationDataFolderNothingIsSavedAndOneLineSaysSo) {

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
 #include "engine/base/binary_file.h"
 #include "game/core/player.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -39,6 +42,17 @@ protected:
         player->SetGameCursor(false);
         player->GetItems()["joker_pack"] = 3;
         return player;
+    }
+
+    // Two players saved, the file then cut inside the second record.
+    std::string SaveACutFile() {
+        KCPlayerList list;
+        list.Add(MakePlayer(L"whole", 5));
+        list.Add(MakePlayer(L"cut", 6));
+        EXPECT_TRUE(list.Save(folder));
+        const std::string path = folder + "players.save";
+        fs::resize_file(path, fs::file_size(path) - 20);
+        return path;
     }
 
     std::string folder;
@@ -137,15 +151,8 @@ TEST_F(PlayersFileTest, ARepeatedNameKeepsTheFirstRecordAndAnUnknownCurrentNameT
 }
 
 TEST_F(PlayersFileTest, ACutFileKeepsTheWholeRecordsAndACopyOfItself) {
-    {
-        KCPlayerList list;
-        list.Add(MakePlayer(L"whole", 5));
-        list.Add(MakePlayer(L"cut", 6));
-        ASSERT_TRUE(list.Save(folder));
-    }
-    const std::string path = folder + "players.save";
+    const std::string path = SaveACutFile();
     const auto size = fs::file_size(path);
-    fs::resize_file(path, size - 20);
     KCPlayerList list;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(list.Load(folder));
@@ -153,8 +160,34 @@ TEST_F(PlayersFileTest, ACutFileKeepsTheWholeRecordsAndACopyOfItself) {
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetCurrent()->GetWideName(), L"whole");
     EXPECT_TRUE(fs::exists(path + ".damaged"));
-    EXPECT_EQ(fs::file_size(path + ".damaged"), size - 20);
+    EXPECT_EQ(fs::file_size(path + ".damaged"), size);
     EXPECT_NE(errors.find("damaged"), std::string::npos);
+}
+
+// The copy of a damaged file is a save too: on a full disk the copy kept
+// from before stays whole rather than half overwritten, and the line about
+// the damage does not name a copy that was not made.
+TEST_F(PlayersFileTest, ACutFileOnAFullDiskLeavesTheEarlierCopyWhole) {
+    const std::string path = SaveACutFile();
+    const std::string earlier = "the copy of an earlier damage";
+    std::ofstream(path + ".damaged", std::ios::binary) << earlier;
+
+    const file_size_limit::ChildRun run = file_size_limit::Run(earlier.size() / 2, [&] {
+        KCPlayerList list;
+        if (!list.Load(folder) || list.Count() != 1 || list.GetCurrent()->GetWideName() != L"whole")
+            return 1;
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0) << "the first check that failed";
+    std::ifstream in(path + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), earlier);
+    EXPECT_FALSE(fs::exists(path + ".damaged.tmp"));
+    const std::vector<std::string> lines = file_size_limit::Lines(run.errors);
+    ASSERT_EQ(lines.size(), 2u) << run.errors;
+    EXPECT_NE(lines[0].find(path + ".damaged"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("File too large"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("damaged"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].find("a copy"), std::string::npos) << lines[1];
 }
 
 TEST_F(PlayersFileTest, HugeCountsReadNothingBeyondTheFile) {

@@ -1,6 +1,6 @@
 // "players.save" byte for byte, and the damage it survives: a broken counter
 // list inside a record, bytes after the last record, a record without a
-// counter, and a save killed half way.
+// counter, a save killed half way and a save on a full disk.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include "engine/base/binary_file.h"
 #include "engine/data/plist.h"
 #include "game/core/player.h"
+#include "support/file_size_limit.h"
 #include "support/table_names.h"
 
 namespace {
@@ -315,5 +316,66 @@ TEST_F(PlayersSaveBytesTest, ASaveKilledMidwayNeverLeavesADamagedFile) {
         EXPECT_FALSE(fs::exists(File().string() + ".damaged")) << "round " << round;
     }
 }
+
+// A save on a full disk leaves the old file whole, says so in one line and
+// the game goes on. The limit cuts the new file at its first byte, half way,
+// or at its last byte (the line feed, pushed out only by the end-of-line's
+// flush); the large list is more than the stream buffers, so its writes fail
+// themselves.
+struct FullDiskCase {
+    const char* name;
+    int players;
+    int packs;  // each player's opened packs
+    uint64_t (*limit)(uint64_t newSize);
+};
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayersSaveFullDiskTest : public PlayersSaveBytesTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(PlayersSaveFullDiskTest, KeepsTheOldFileByteForByte) {
+    const FullDiskCase& c = GetParam();
+    SaveTwo();
+    const Bytes before = ReadBytes(File());
+    KCPlayerList next;
+    for (int i = 0; i < c.players; ++i) {
+        gPlayer_Solitaire* player = Player((L"next" + std::to_wstring(i)).c_str(), 100 + i);
+        for (int p = 0; p < c.packs; ++p)
+            player->OpenPack("pack_" + std::to_string(p), gPlayer_Solitaire::kNormal);
+        next.Add(player);
+    }
+    ASSERT_TRUE(next.Save(root + "/unlimited/"));
+    const uint64_t newSize = fs::file_size(root + "/unlimited/players.save");
+
+    const file_size_limit::ChildRun run = file_size_limit::Run(c.limit(newSize), [&] {
+        if (next.Save(folder))
+            return 1;
+        if (next.Count() != c.players)
+            return 2;
+        if (!file_size_limit::Lift())
+            return 3;
+        // What a restart reads is the old file, whole.
+        KCPlayerList old;
+        if (!old.Load(folder) || old.Count() != 2 || old.GetCurrent()->GetWideName() != L"second")
+            return 4;
+        // And once there is room again the game saves as before.
+        KCPlayerList again;
+        if (!next.Save(root + "/later/") || !again.Load(root + "/later/") || again.Count() != c.players)
+            return 5;
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0) << "the first check that failed";
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(File().string() + ".damaged"));
+    EXPECT_TRUE(file_size_limit::SaysOnceThatItFailed(run.errors, File().string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayersSaveFullDiskTest,
+    ::testing::Values(FullDiskCase{"NoRoomAtAll", 3, 1, [](uint64_t) { return uint64_t(0); }},
+                      FullDiskCase{"RoomForHalf", 3, 1, [](uint64_t size) { return size / 2; }},
+                      FullDiskCase{"AllButTheLineFeed", 3, 1, [](uint64_t size) { return size - 1; }},
+                      FullDiskCase{"HalfOfALargeList", 60, 20, [](uint64_t size) { return size / 2; }}),
+    table_names::ByPrint());
 
 }  // namespace
