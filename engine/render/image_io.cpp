@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "engine/base/binary_file.h"
+#include "engine/files/save_file.h"
 
 namespace KSM {
 
@@ -65,6 +69,49 @@ SDL_Surface* LoadAny(SDL_RWops* rw) {
     return surface;
 }
 
+// An SDL stream into a growing byte buffer, so that an encoded image reaches
+// its file through the checked save rather than through SDL's own file
+// stream, which reports nothing when its close fails.
+struct MemoryStream {
+    std::vector<unsigned char> bytes;
+    size_t pos = 0;
+};
+
+MemoryStream& StreamOf(SDL_RWops* rw) { return *static_cast<MemoryStream*>(rw->hidden.unknown.data1); }
+
+Sint64 SDLCALL MemorySize(SDL_RWops* rw) { return Sint64(StreamOf(rw).bytes.size()); }
+
+Sint64 SDLCALL MemorySeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    MemoryStream& m = StreamOf(rw);
+    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(m.pos) : Sint64(m.bytes.size());
+    if (base + offset < 0) return -1;
+    m.pos = size_t(base + offset);
+    return Sint64(m.pos);
+}
+
+size_t SDLCALL MemoryRead(SDL_RWops* rw, void* ptr, size_t size, size_t count) {
+    MemoryStream& m = StreamOf(rw);
+    if (size == 0 || m.pos >= m.bytes.size()) return 0;
+    const size_t whole = std::min(count, (m.bytes.size() - m.pos) / size);
+    std::memcpy(ptr, m.bytes.data() + m.pos, whole * size);
+    m.pos += whole * size;
+    return whole;
+}
+
+size_t SDLCALL MemoryWrite(SDL_RWops* rw, const void* ptr, size_t size, size_t count) {
+    MemoryStream& m = StreamOf(rw);
+    const size_t n = size * count;
+    if (m.pos + n > m.bytes.size()) m.bytes.resize(m.pos + n);
+    std::memcpy(m.bytes.data() + m.pos, ptr, n);
+    m.pos += n;
+    return count;
+}
+
+int SDLCALL MemoryClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
 }  // namespace
 
 bool DecodeImage(const void* data, size_t size, KS_IMAGE& out) {
@@ -92,9 +139,23 @@ bool SavePng(const std::string& path, int width, int height, const std::vector<u
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), width, height,
                                                               32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    MemoryStream encoded;
+    SDL_RWops* rw = SDL_AllocRW();
+    bool ok = rw != nullptr;
+    if (ok) {
+        rw->size = MemorySize;
+        rw->seek = MemorySeek;
+        rw->read = MemoryRead;
+        rw->write = MemoryWrite;
+        rw->close = MemoryClose;
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = &encoded;
+        ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
+    }
     SDL_FreeSurface(surface);
-    return ok;
+    return ok && save_file::Write(path, [&encoded](KCBinaryFile& file) {
+               file.WriteBytes(encoded.bytes.data(), encoded.bytes.size());
+           });
 }
 
 }  // namespace KSM

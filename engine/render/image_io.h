@@ -18,7 +18,8 @@ struct KS_IMAGE {
 // PNG, JPEG, TGA or BMP held in memory; false when it cannot be decoded.
 bool DecodeImage(const void* data, size_t size, KS_IMAGE& out);
 bool DecodeImageFile(const std::string& path, KS_IMAGE& out);
-// Writes width x height pixels as a PNG file.
+// Writes width x height pixels as a PNG file, in one step: on failure the
+// old file stays (see save_file::Write).
 bool SavePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
 
 }  // namespace KSM

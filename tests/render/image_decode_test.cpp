@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/render/image_io.h"
+#include "support/file_size_limit.h"
 
 using namespace KSM;
 
@@ -98,6 +100,37 @@ TEST(ImageDecode, BrokenBytesGiveNothing) {
     EXPECT_FALSE(DecodeImage(nullptr, 10, image));
     EXPECT_EQ(image.width, 0);
     EXPECT_TRUE(image.pixels.empty());
+}
+
+// A picture saved over an older one on a full disk leaves the older one whole
+// and says so once; the program goes on.
+TEST(ImageSave, AFullDiskKeepsTheOldPicture) {
+    const std::string path = ::testing::TempDir() + "image_save_full_disk.png";
+    const std::vector<uint32_t> red(4, 0xFFFF0000);
+    ASSERT_TRUE(SavePng(path, 2, 2, red));
+    KS_IMAGE old;
+    ASSERT_TRUE(DecodeImageFile(path, old));
+    EXPECT_EQ(old.pixels, red);
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+
+    std::vector<uint32_t> noise(64 * 64);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint32_t(i) * 2654435761u;
+    const file_size_limit::ChildRun run = file_size_limit::Run(before.size() / 2, [&] {
+        if (SavePng(path, 64, 64, noise)) return 1;
+        if (!file_size_limit::Lift()) return 2;
+        KS_IMAGE kept;
+        if (!DecodeImageFile(path, kept) || kept.pixels != red) return 3;
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0) << "the first check that failed";
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(file_size_limit::SaysOnceThatItFailed(run.errors, path));
+    std::remove(path.c_str());
 }
 
 }  // namespace
