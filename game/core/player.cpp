@@ -54,6 +54,11 @@ void RepairCounters(KSM::gPlist& counters) {
 
 KSM::KS_TEXTURE* HeldDefaultTexture() { return KSM::DefaultTexture(); }
 
+// The fewest bytes a player record can take: a name length, two volumes, two
+// flags, an item count, the counters' length and their binary list (at least
+// its 8-byte header and 32-byte trailer), the difficulty and two pack counts.
+constexpr uint64_t kMinRecordBytes = 4 + 4 + 4 + 1 + 1 + 4 + 4 + (8 + 32) + 4 + 4 + 4;
+
 }  // namespace
 
 // ---- KCPlayer ---------------------------------------------------------------
@@ -450,7 +455,9 @@ bool KCPlayerList::Load(const std::string& folder) {
         bool hasCurrent = false;
         int32_t count = 0;
         if (file.ReadBool(hasCurrent) && (!hasCurrent || file.ReadString(currentName)) && file.ReadInt(count)) {
-            sound = true;
+            // No save writes a negative count or more records than the file
+            // holds: either is damage. The records there are still read.
+            sound = count >= 0 && static_cast<uint64_t>(count) * kMinRecordBytes <= file.BytesLeft();
             // Every record consumes bytes, so a damaged count ends with the file.
             for (int32_t i = 0; i < count; ++i) {
                 auto* player = new gPlayer_Solitaire;

@@ -1,6 +1,7 @@
 // "players.save" byte for byte, and the damage it survives: a broken counter
 // list inside a record, bytes after the last record, a record without a
-// counter, a save killed half way and a save on a full disk.
+// counter, a player count that cannot be right, a save killed half way and a
+// save on a full disk.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -217,6 +218,13 @@ struct DamageCase {
 };
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
+// The player count of the saved file of two players.
+void SetPlayerCount(Bytes& bytes, int32_t count) {
+    const size_t at = 1 + 4 + 6;  // after the flag and the current name "second"
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(count) >> (8 * i));
+}
+
 class PlayersSaveDamageTest : public PlayersSaveBytesTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(PlayersSaveDamageTest, KeepsTheWholeRecordsAndNeverFails) {
@@ -228,13 +236,20 @@ TEST_P(PlayersSaveDamageTest, KeepsTheWholeRecordsAndNeverFails) {
     KCPlayerList list;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(list.Load(folder));
-    testing::internal::GetCapturedStderr();
+    const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(list.Count(), c.players);
     if (c.players > 0) {
         EXPECT_EQ(static_cast<gPlayer_Solitaire*>(list.Find(L"first"))->GetCounter("player_money"), 1);
         ASSERT_NE(list.GetCurrent(), nullptr);
     }
-    EXPECT_EQ(fs::exists(File().string() + ".damaged"), c.damaged);
+    if (c.players == 2) {
+        EXPECT_EQ(list.GetCurrent()->GetWideName(), L"second");
+    }
+    ASSERT_EQ(fs::exists(File().string() + ".damaged"), c.damaged);
+    if (c.damaged) {
+        EXPECT_EQ(ReadBytes(File().string() + ".damaged"), bytes);
+    }
+    EXPECT_EQ(errors.find("damaged") != std::string::npos, c.damaged) << errors;
     // The next save writes a sound file again.
     ASSERT_TRUE(list.Save(folder));
     KCPlayerList again;
@@ -266,13 +281,14 @@ INSTANTIATE_TEST_SUITE_P(
                    1, true},
         DamageCase{"AFirstListThatIsNoList", [](Bytes& b) { std::memcpy(&b[FindList(b, 0)], "bplist01", 8); }, 0,
                    true},
-        DamageCase{"ANegativePlayerCount",
-                   [](Bytes& b) {
-                       // After the flag and the current name "second".
-                       const size_t at = 1 + 4 + 6;
-                       b[at] = b[at + 1] = b[at + 2] = b[at + 3] = 0xff;
-                   },
-                   0, false}),
+        DamageCase{"ANegativePlayerCount", [](Bytes& b) { SetPlayerCount(b, -1); }, 0, true},
+        // Player counts that no save writes are damage; 0 is an empty list and
+        // fewer than the records leaves the rest unread, as bytes after the end.
+        DamageCase{"APlayerCountOfZero", [](Bytes& b) { SetPlayerCount(b, 0); }, 0, false},
+        DamageCase{"APlayerCountOfOne", [](Bytes& b) { SetPlayerCount(b, 1); }, 1, false},
+        DamageCase{"APlayerCountOfTheLowestInteger", [](Bytes& b) { SetPlayerCount(b, INT32_MIN); }, 0, true},
+        DamageCase{"APlayerCountOneAboveTheRecords", [](Bytes& b) { SetPlayerCount(b, 3); }, 2, true},
+        DamageCase{"APlayerCountOfTheHighestInteger", [](Bytes& b) { SetPlayerCount(b, INT32_MAX); }, 2, true}),
     table_names::ByPrint());
 
 // A save killed at any moment leaves the old file or the new one, whole.
