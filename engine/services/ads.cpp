@@ -61,6 +61,20 @@ bool KCAdManager::AddWrapper(const KCPropertyMap& settings) {
     return true;
 }
 
+bool KCAdManager::PutWrapper(int32_t id, KIAdWrapper* wrapper) {
+    if (!wrapper || id < KS_AD_IAD || id >= KS_AD_NONE || HasWrapper(id)) return false;
+    m_wrappers[id] = wrapper;
+    return true;
+}
+
+KIAdWrapper* KCAdManager::TakeWrapper(int32_t id) {
+    const auto it = m_wrappers.find(id);
+    if (it == m_wrappers.end()) return nullptr;
+    KIAdWrapper* wrapper = it->second;
+    m_wrappers.erase(it);
+    return wrapper;
+}
+
 KIAdWrapper* KCAdManager::CreateWrapper(int32_t id) {
     if (id < KS_AD_IAD || id >= KS_AD_NONE) return nullptr;
     return new KCAdWrapperTest(this);

@@ -107,6 +107,13 @@ public:
     bool AddWrapper(const KCPropertyMap& settings);
     // A new test wrapper for the ids 0 to 7, null otherwise.
     virtual KIAdWrapper* CreateWrapper(int32_t id);
+    // Keeps a wrapper that has already started under the id; the manager
+    // owns it from then on. False, the wrapper staying the caller's, when the
+    // id names no provider or already has a wrapper. (A provider made
+    // elsewhere than the ad list, such as a test's, comes in this way.)
+    bool PutWrapper(int32_t id, KIAdWrapper* wrapper);
+    // Gives the wrapper of the id back to the caller; null when there is none.
+    KIAdWrapper* TakeWrapper(int32_t id);
     KIAdWrapper* FindWrapper(int32_t id) const;
     bool HasWrapper(int32_t id) const { return FindWrapper(id) != nullptr; }
 

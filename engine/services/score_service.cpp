@@ -12,6 +12,10 @@ bool KCScoreService::SignIn() {
     return true;
 }
 
-void KCScoreService::ReportScore(const std::string&, long long) {}
+KIScoreProvider::~KIScoreProvider() = default;
+
+void KCScoreService::ReportScore(const std::string& leaderboardId, long long value) {
+    if (m_provider) m_provider->ReportScore(leaderboardId, value);
+}
 
 }  // namespace KSM

@@ -147,7 +147,7 @@ public:
     void ShowNextAd();
     void ShowNextInterstitial();
     const std::vector<int32_t>& GetAdQueue() const { return m_adQueue; }
-    // How many times ShowNextAd was asked (the ad manager has no recording seam).
+    // How many times ShowNextAd was asked (the screen roads count ad requests by it).
     int GetAdRequestCount() const { return m_adRequests; }
     KSM::KCStoreItemList& GetStoreItems() { return m_storeItems; }
     // A product was credited since the running store purchase began.

@@ -42,6 +42,17 @@ protected:
         GameFolders::Write("data/share/main/other/editions.plist", text);
     }
 
+    // Adds these keys and values (plist text) to the sample's pair edition.
+    static void AddToPairEdition(const std::string& entries) {
+        const std::string path = GameFolders::Resources() + "/data/share/main/other/editions.plist";
+        std::string text = GameFolders::Read(path);
+        const std::string pair = "<key>pair</key>\n\t<dict>\n";
+        const size_t at = text.find(pair);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + pair.size(), entries);
+        GameFolders::Write("data/share/main/other/editions.plist", text);
+    }
+
     gcGame* game = nullptr;
 };
 

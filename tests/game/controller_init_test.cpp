@@ -249,15 +249,8 @@ using namespace game_test;
 class StoreEditionTest : public ControllerFixture {
 protected:
     void PrepareResources() override {
-        const std::string path = GameFolders::Resources() + "/data/share/main/other/editions.plist";
-        std::string text = GameFolders::Read(path);
-        const std::string pair = "<key>pair</key>\n\t<dict>\n";
-        const size_t at = text.find(pair);
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + pair.size(),
-                    "\t\t<key>inapp</key>\n\t\t<string>data/share/main/other test_store.xml</string>\n"
-                    "\t\t<key>ad</key>\n\t\t<string>data/share/main/other no_such_ads.xml</string>\n");
-        GameFolders::Write("data/share/main/other/editions.plist", text);
+        AddToPairEdition("\t\t<key>inapp</key>\n\t\t<string>data/share/main/other test_store.xml</string>\n"
+                         "\t\t<key>ad</key>\n\t\t<string>data/share/main/other no_such_ads.xml</string>\n");
         GameFolders::Write("data/share/main/other/test_store.xml",
                            "<store app_key=\"key\"><product name=\"money_small\" product_id=\"com.example.small\""
                            " type=\"C\"/></store>");

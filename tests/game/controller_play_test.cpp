@@ -1,17 +1,26 @@
 // The controller once the data is in: starting a level of a pack, the
 // progress a finished level opens, the road of input, the shop commands,
-// the ads that find no provider here, and the save at shutdown.
+// the ads that find no provider here and what the ad callbacks do with
+// providers a test puts in, the score reports, and the save at shutdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controller_fixture.h"
 #include "engine/app/core/globals.h"
 #include "engine/gui/window_manager.h"
 #include "engine/render/sprite.h"
+#include "engine/services/ads.h"
+#include "engine/services/igp_manager.h"
+#include "engine/services/trophy.h"
 #include "game/core/packs.h"
 #include "game/core/player.h"
+#include "recording_scores.h"
 #include "support/table_names.h"
 
 namespace {
@@ -263,6 +272,317 @@ TEST_F(ControllerPlayTest, TheTitleWithItsAdFindsNoProviderAndKeepsNoQueue) {
     EXPECT_TRUE(game->GetAdQueue().empty());
     game->ShowNextAd();
     EXPECT_TRUE(game->GetAdQueue().empty());
+}
+
+// ---- ad callbacks, with providers put into the shared ad manager ----
+
+// A provider that has started and writes what reaches it into a shared log,
+// as "<provider> <call> <argument>".
+class LoggingAdWrapper : public KSM::KIAdWrapper {
+public:
+    LoggingAdWrapper(int32_t id, std::vector<std::string>* log) : m_id(std::to_string(id)), m_log(log) {}
+    bool Init(const KSM::KCPropertyMap&) override { return true; }
+    void ShowOfferwall() override { Write("offerwall"); }
+    void RequestAd(int32_t kind) override { Write("request " + std::to_string(kind)); }
+    void ShowAd(int32_t kind) override { Write("show " + std::to_string(kind)); }
+    void ShowBanner(int32_t show) override { Write("banner " + std::to_string(show)); }
+    void OnClosed() override { Write("closed"); }
+    void Refresh() override { Write("refresh"); }
+    void ShowOffer() override { Write("offer"); }
+
+private:
+    void Write(const std::string& call) { m_log->push_back(m_id + " " + call); }
+    std::string m_id;
+    std::vector<std::string>* m_log;
+};
+
+// The ad manager is the process's: the providers a test puts in are taken
+// out again before the game goes, so that no other test meets them.
+class AdCallbackTest : public ControllerPlayTest {
+protected:
+    using Log = std::vector<std::string>;
+
+    void SetUp() override {
+        ASSERT_TRUE(KSM::KCAdManager::Instance().GetWrappers().empty()) << "another test left a provider";
+        ControllerPlayTest::SetUp();
+        ASSERT_EQ(Ads().GetDelegate(), static_cast<KSM::KIAdDelegate*>(game));
+        game->SetCommandObserver(&log, &HearCommand);
+    }
+    void TearDown() override {
+        if (game)
+            game->SetCommandObserver(nullptr, nullptr);
+        for (int32_t id : m_provided) delete Ads().TakeWrapper(id);
+        m_provided.clear();
+        EXPECT_TRUE(Ads().GetWrappers().empty());
+        ControllerPlayTest::TearDown();
+    }
+
+    static KSM::KCAdManager& Ads() { return KSM::KCAdManager::Instance(); }
+    // What a provider reports to.
+    static KSM::KIAdDelegate* Delegate() { return Ads().GetDelegate(); }
+
+    void Provide(std::initializer_list<int32_t> ids) {
+        for (int32_t id : ids) {
+            auto* wrapper = new LoggingAdWrapper(id, &log);
+            if (!Ads().PutWrapper(id, wrapper)) {
+                delete wrapper;
+                FAIL() << "provider " << id << " taken";
+            }
+            m_provided.push_back(id);
+        }
+    }
+    // A provider that has gone since the queue was filled.
+    void Withdraw(int32_t id) {
+        delete Ads().TakeWrapper(id);
+        m_provided.erase(std::remove(m_provided.begin(), m_provided.end(), id), m_provided.end());
+    }
+    Log Take() {
+        Log out;
+        out.swap(log);
+        return out;
+    }
+    // The providers asked for an ad of the kind (0, an interstitial) in a log.
+    static std::vector<int32_t> Asked(const Log& calls, int32_t kind = 0) {
+        const std::string request = " request " + std::to_string(kind);
+        std::vector<int32_t> ids;
+        for (const std::string& call : calls)
+            if (call.size() > request.size() &&
+                call.compare(call.size() - request.size(), request.size(), request) == 0)
+                ids.push_back(std::stoi(call));
+        return ids;
+    }
+    // Rounds of one call of `ask` for each of the providers: every call logs
+    // `before` (banners hidden) and then asks one provider for an ad of the
+    // kind, and every round asks each provider once, since the queue is
+    // refilled only when it is empty. The providers that led a round.
+    std::set<int32_t> Rounds(void (gcGame::*ask)(), int32_t kind, const Log& before,
+                             const std::vector<int32_t>& providers, int rounds) {
+        std::set<int32_t> leaders;
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<int32_t> asked;
+            for (size_t call = 0; call < providers.size(); ++call) {
+                (game->*ask)();
+                const Log calls = Take();
+                EXPECT_EQ(Log(calls.begin(), calls.end() - (calls.empty() ? 0 : 1)), before) << round;
+                const std::vector<int32_t> ids = Asked(calls, kind);
+                EXPECT_EQ(ids.size(), 1u) << round;
+                asked.insert(asked.end(), ids.begin(), ids.end());
+            }
+            if (!asked.empty()) leaders.insert(asked[0]);
+            std::sort(asked.begin(), asked.end());
+            EXPECT_EQ(asked, providers) << round;
+        }
+        return leaders;
+    }
+    // The banners of 5, 7 and 0 hidden, as far as they have a provider.
+    static Log BannersHidden(std::initializer_list<int32_t> present) {
+        Log calls;
+        for (int32_t id : {5, 7, 0})
+            if (std::find(present.begin(), present.end(), id) != present.end())
+                calls.push_back(std::to_string(id) + " banner 0");
+        return calls;
+    }
+
+    Log log;
+
+private:
+    static void HearCommand(void* context, const char* command) {
+        static_cast<Log*>(context)->push_back(std::string("command ") + command);
+    }
+    std::vector<int32_t> m_provided;
+};
+
+TEST_F(AdCallbackTest, InterstitialsTakeTurnsInAShuffledOrderAmongTheProvidersThatHaveAWrapper) {
+    // Flurry and Tapjoy serve interstitials; iAd joins them on iOS only and
+    // AdColony never, though their banners are hidden all the same.
+    Provide({5, 7, 0, 3});
+    EXPECT_EQ(Rounds(&gcGame::ShowNextInterstitial, 0, BannersHidden({5, 7, 0}), {5, 7}, 40).size(), 2u)
+        << "either may lead a round";
+}
+
+TEST_F(AdCallbackTest, ARefillHoldsOnlyTheProvidersPresentAndSkipsOnesThatHaveGone) {
+    Provide({7});
+    for (int call = 0; call < 3; ++call) {
+        game->ShowNextInterstitial();
+        EXPECT_EQ(Take(), (Log{"7 banner 0", "7 request 0"})) << call;
+    }
+    Provide({5});
+    game->ShowNextInterstitial();
+    const int32_t first = Asked(Take()).at(0);
+    const int32_t second = first == 5 ? 7 : 5;
+    // The one still queued goes before its turn: its request fails, it is
+    // dropped, and this time nobody is asked.
+    Withdraw(second);
+    game->ShowNextInterstitial();
+    EXPECT_TRUE(Asked(Take()).empty());
+    game->ShowNextInterstitial();
+    EXPECT_EQ(Asked(Take()), std::vector<int32_t>{first}) << "the refill holds the one left";
+}
+
+TEST_F(AdCallbackTest, FullScreenAdsTakeTurnsAmongTheirThreeProvidersInAShuffledOrder) {
+    Provide({5, 4, 1, 7});
+    EXPECT_GT(Rounds(&gcGame::ShowNextAd, 2, {}, {1, 4, 5}, 30).size(), 1u) << "more than one leads a round";
+}
+
+struct LoadedCase {
+    const char* name;
+    int32_t kind;
+    bool inLevel;  // a level is loaded in the level in play
+    bool shown;
+};
+void PrintTo(const LoadedCase& c, std::ostream* os) { *os << c.name; }
+
+class AdLoadedTest : public AdCallbackTest, public ::testing::WithParamInterface<LoadedCase> {};
+
+TEST_P(AdLoadedTest, ShowsWhatItsKindAllows) {
+    const LoadedCase& c = GetParam();
+    Provide({5, 7});
+    level->loaded = c.inLevel;
+    Delegate()->OnAdLoaded(5, c.kind);
+    // Only the provider that loaded shows, nothing else is asked, and the
+    // level is neither paused nor resumed.
+    EXPECT_EQ(Take(), c.shown ? Log{"5 show " + std::to_string(c.kind)} : Log{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AdLoadedTest,
+                         ::testing::Values(LoadedCase{"AnInterstitialOnTheScreens", 0, false, true},
+                                           LoadedCase{"AnInterstitialOverALevel", 0, true, true},
+                                           LoadedCase{"AFullScreenAdOnTheScreens", 2, false, true},
+                                           LoadedCase{"AFullScreenAdWaitsOutALevel", 2, true, false},
+                                           LoadedCase{"AnotherKind", 1, false, false},
+                                           LoadedCase{"AKindPastTheKnownOnes", 3, false, false}),
+                         table_names::ByPrint());
+
+TEST_F(AdCallbackTest, AFailedInterstitialPassesTheTurnOnAndAFailedAdOfAnotherKindDoesNothing) {
+    Provide({5, 7});
+    Delegate()->OnAdFailed(5, 2);
+    Delegate()->OnAdFailed(5, 1);
+    EXPECT_EQ(Take(), Log{});
+    // An empty queue: a whole new round, banners first.
+    Delegate()->OnAdFailed(5, 0);
+    Log calls = Take();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(Log(calls.begin(), calls.begin() + 2), BannersHidden({5, 7}));
+    const int32_t first = Asked(calls).at(0);
+    // The queue holds the other one: it is asked at once, and nothing more.
+    Delegate()->OnAdFailed(first, 0);
+    const std::string second = first == 5 ? "7" : "5";
+    EXPECT_EQ(Take(), Log{second + " request 0"});
+    // Used up: the next failure starts a round again.
+    Delegate()->OnAdFailed(std::stoi(second), 0);
+    calls = Take();
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(Asked(calls).size(), 1u);
+}
+
+TEST_F(AdCallbackTest, AClosedAdResumesTheLevelAndAsksForTheNextInterstitial) {
+    Provide({5, 7, 0, 3});
+    Delegate()->OnAdClosed(5);
+    const Log calls = Take();
+    ASSERT_EQ(calls.size(), 8u);
+    const std::string asked = calls[5];
+    EXPECT_TRUE(asked == "5 request 0" || asked == "7 request 0") << asked;
+    EXPECT_EQ(calls, (Log{"command level_resume", "5 closed", "5 banner 0", "7 banner 0", "0 banner 0", asked,
+                          "7 refresh", "3 refresh"}));
+    EXPECT_TRUE(LevelSaw("command level_resume"));
+}
+
+TEST_F(AdCallbackTest, AShownOrOpenedAdHidesTheBannersAndARewardPaysThePlayer) {
+    Provide({5, 7, 0, 3});
+    Delegate()->OnAdShown(3);
+    EXPECT_EQ(Take(), BannersHidden({5, 7, 0}));
+    Delegate()->OnAdOpened(3);
+    EXPECT_EQ(Take(), BannersHidden({5, 7, 0}));
+    player->SetCounter("player_money", 40);
+    for (const char* file : {"players.save", "game.plist"})
+        game_test::fs::remove(GameFolders::UserFolder() + file);
+    Delegate()->OnReward(25, 7);
+    EXPECT_EQ(player->GetCounter("player_money"), 65);
+    for (const char* file : {"players.save", "game.plist"})
+        EXPECT_TRUE(game_test::fs::exists(GameFolders::UserFolder() + file)) << file;
+    EXPECT_EQ(Take(), Log{}) << "no provider is asked for anything";
+}
+
+// ---- score reports ----
+
+// An edition whose leaderboard file names the two boards the game reports to.
+class ScoreReportTest : public ControllerPlayTest {
+protected:
+    void PrepareResources() override {
+        AddToPairEdition("\t\t<key>leaderboard</key>\n\t\t<string>data/share/main/other test_boards.xml</string>\n");
+        GameFolders::Write("data/share/main/other/test_boards.xml",
+                           "<leaderboards><board name='score' leaderboard_id='com.example.score'/>"
+                           "<board name='money' leaderboard_id='com.example.money'/></leaderboards>");
+    }
+    // A pack's record in a difficulty with these level results.
+    void GiveResults(const std::string& pack, int difficulty, const std::vector<std::vector<int32_t>>& levels) {
+        player->OpenPack(pack, difficulty);
+        for (size_t i = 1; i < levels.size(); ++i)
+            player->OpenNextLevel(pack, difficulty);
+        for (size_t i = 0; i < levels.size(); ++i)
+            player->GetLevelInfo(pack, static_cast<int>(i), difficulty)->GetValues() = levels[i];
+    }
+
+    RecordingScores scores;
+};
+
+struct ScoreCase {
+    const char* name;
+    int moneyCounter;
+    std::vector<std::vector<int32_t>> normal1, normal2, hard1;  // pack_01, pack_02 normal; pack_01 hard
+    long long score;
+};
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
+
+class ScoreCountersTest : public ScoreReportTest, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(ScoreCountersTest, TheMoneyEverEarnedAndThePacksOfBothDifficultiesGoToTheirBoards) {
+    const ScoreCase& c = GetParam();
+    player->SetCounter("player_money", 7);
+    player->SetCounter("player_money_counter", c.moneyCounter);
+    GiveResults("pack_01", gPlayer_Solitaire::kNormal, c.normal1);
+    GiveResults("pack_02", gPlayer_Solitaire::kNormal, c.normal2);
+    GiveResults("pack_01", gPlayer_Solitaire::kHard, c.hard1);
+    scores.reports.clear();
+    game->UpdateScoreCounters();
+    EXPECT_EQ(scores.reports, (ScoreReports{{"com.example.money", c.moneyCounter}, {"com.example.score", c.score}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreCountersTest,
+    ::testing::Values(ScoreCase{"APlayerWithNothingYet", 0, {{}}, {{}}, {{}}, 0},
+                      ScoreCase{"EveryLevelOfEveryPackCounts", 1234, {{6, 2}, {5}}, {{9}}, {{4}, {1, 1}}, 28},
+                      ScoreCase{"TotalsPastThirtyTwoBits", 2000000000, {{1000000000}, {1000000000}}, {{1}},
+                                {{2000000000}}, 4000000001LL}),
+    table_names::ByPrint());
+
+TEST_F(ScoreReportTest, NothingIsReportedWithoutAPlayer) {
+    game->SelectPlayer(nullptr);
+    scores.reports.clear();
+    game->UpdateScoreCounters();
+    EXPECT_TRUE(scores.reports.empty());
+}
+
+TEST_F(ScoreReportTest, MoneyBoughtAndATrophyReachedAreReported) {
+    player->SetCounter("player_money_counter", 100);
+    scores.reports.clear();
+    KSM::KS_IGP_PRODUCT product;
+    product.productId = "money_small";
+    game->OnProductBought(&product);
+    EXPECT_EQ(scores.reports, (ScoreReports{{"com.example.money", 600}, {"com.example.score", 0}}));
+
+    scores.reports.clear();
+    game->ShowTrophyGet(nullptr);
+    EXPECT_TRUE(scores.reports.empty());
+    game->ShowTrophyGet(App()->GetTrophies()->Find("trophy_slots"));
+    EXPECT_EQ(scores.reports, (ScoreReports{{"com.example.money", 600}, {"com.example.score", 0}}));
+}
+
+TEST_F(ControllerPlayTest, WithoutALeaderboardFileTheReportsGoUnderEmptyIds) {
+    RecordingScores scores;
+    player->SetCounter("player_money_counter", 55);
+    game->UpdateScoreCounters();
+    EXPECT_EQ(scores.reports, (ScoreReports{{"", 55}, {"", 0}}));
 }
 
 TEST_F(ControllerPlayTest, ShutdownReleasesTheResourcesAndSavesBoth) {

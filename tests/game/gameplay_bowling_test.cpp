@@ -1,14 +1,19 @@
 // The bowling edition in play: every try through the stock is a ball, a
 // frame ends after a strike or two balls (the tenth after up to three), the
 // best balls are stored with the progress, and the finish panel gets the
-// score lines.
+// score lines. And a level played again against its stored result, in this
+// edition and under the plain pair rules: only a better result replaces it,
+// as the finish panel and the levels screen show.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/core/progress.h"
+#include "game/screens/pack_screens.h"
 #include "gameplay_fixture.h"
+#include "recording_scores.h"
+#include "support/table_names.h"
 
 namespace {
 
@@ -208,5 +213,85 @@ TEST_F(BowlingTest, APerfectGameIsPlayedThroughTheWholePack) {
     EXPECT_FALSE(Board().IsActive());
     EXPECT_EQ(App()->GetPacks()->GetCurrentLevel(), 9);
 }
+
+// ---------------------------------------------------------------- a stored result
+
+struct StoredCase {
+    const char* name;
+    const char* edition;
+    std::vector<int32_t> stored;  // the level's record before the run
+    std::vector<int> tries;       // pairs of specials removed in each try of the run
+    std::vector<int32_t> kept;    // the record after it
+    const wchar_t* best;          // the finish panel's stored line
+    const wchar_t* run;           // its line of this run
+    const wchar_t* tile;          // the level's score line on its tile
+};
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+// The first level of a pack of ten-special levels, played with the screens'
+// own score popup, finish panel and levels screen.
+class StoredResultTest : public BowlingTest, public ::testing::WithParamInterface<StoredCase> {
+protected:
+    // The pack and the edition are the case's own (Begin), not the frames'.
+    void SetUp() override { GameplayFixture::SetUp(); }
+
+    void Begin(const StoredCase& c) {
+        WritePack(std::vector<Level>(2, FrameLevel(0)), 60, true);
+        Start(c.edition, true, false);
+        Record(0)->GetValues() = c.stored;
+        Open(0);
+    }
+    // Each try removes its pairs; a try that leaves specials on the table
+    // runs its stock out.
+    void Play(const std::vector<int>& tries) {
+        int next = 0;
+        for (int pairs : tries) {
+            RemovePairs(next, pairs);
+            next += pairs;
+            if (next < 5) EndTry();
+        }
+    }
+    KSM::KCGuiRoot* Panel() {
+        KSM::KCWindow* panel = windows->FindOpen("gameplay_finish");
+        return panel ? panel->GetGuiRoot() : nullptr;
+    }
+    KSM::KCGuiRoot* FirstTile() {
+        auto* levels = dynamic_cast<SG_WINDOW_LEVEL*>(windows->FindOpen("levels"));
+        gPages_Level* pages = levels ? levels->GetLevelPages() : nullptr;
+        return pages && !pages->GetItems().empty() ? pages->GetItems().front()->GetGui() : nullptr;
+    }
+};
+
+TEST_P(StoredResultTest, OnlyABetterResultReplacesTheStoredOne) {
+    const StoredCase& c = GetParam();
+    Begin(c);
+    game_test::RecordingScores scores;
+    Play(c.tries);
+    ASSERT_NE(Panel(), nullptr) << "the level has ended";
+    EXPECT_EQ(Record(0)->GetValues(), c.kept);
+    EXPECT_EQ(LabelText(Panel(), 6), std::wstring(L"Best: ") + c.best);
+    EXPECT_EQ(LabelText(Panel(), 7), std::wstring(L"This game: ") + c.run);
+    // The level's end reports the total with the result it keeps: ten pins.
+    ASSERT_FALSE(scores.reports.empty());
+    EXPECT_EQ(scores.reports.back(), (game_test::ScoreReports::value_type{"", 10}));
+
+    // Back to the levels: the tile shows the record kept.
+    ASSERT_TRUE(ClickWidget(Panel(), 3));
+    Settle();
+    ASSERT_NE(FirstTile(), nullptr) << "the levels screen is up";
+    EXPECT_EQ(LabelText(FirstTile(), 3), c.tile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredResultTest,
+    ::testing::Values(
+        StoredCase{"AHigherTotalReplacesIt", "pair", {4}, {5}, {10}, L"10/10", L"10/10", L"10/10"},
+        StoredCase{"ALowerTotalNeverDoes", "pair", {10}, {2, 0, 0}, {10}, L"10/10", L"4/10", L"10/10"},
+        StoredCase{"AStrikeReplacesASpareOfAsManyPins", "bowling", {6, 4}, {5}, {10}, L"X", L"X", L"X"},
+        StoredCase{"ASpareNeverReplacesAStrike", "bowling", {10}, {3, 2}, {10}, L"X", L"6 /", L"X"},
+        StoredCase{"AsManyPinsInAsManyBallsKeepTheFirst", "bowling", {4, 6}, {3, 2}, {4, 6}, L"4 /", L"6 /",
+                   L"4 /"},
+        StoredCase{"MorePinsReplaceAnOpenFrame", "bowling", {4, 2}, {3, 2}, {6, 4}, L"6 /", L"6 /", L"6 /"}),
+    table_names::ByPrint());
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "engine/app/core/callback.h"
 #include "engine/app/core/globals.h"
+#include "engine/gui/label.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/platform_window.h"
@@ -156,8 +157,9 @@ protected:
     }
 
     // Pack01 holds these levels (level_01.xml ...) and no others; the other
-    // packs stay. Before Start.
-    void WritePack(const std::vector<Level>& levels, int target = 60) {
+    // packs stay. With tiles, each level has the sample's tile on the levels
+    // screen (its number in label 2, its score line in label 3). Before Start.
+    void WritePack(const std::vector<Level>& levels, int target = 60, bool tiles = false) {
         std::string description =
             "<description><resource_list/><pack name='pack_01' score_2_win='" + std::to_string(target) +
             "' score_2_win_mobile='" + std::to_string(target) +
@@ -166,7 +168,17 @@ protected:
         for (size_t i = 0; i < levels.size(); ++i) {
             const std::string file = "level_" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + ".xml";
             game_test::GameFolders::Write("Pack01/" + file, LevelXml(levels[i]));
-            description += "<level file='" + file + "'/>";
+            if (!tiles) {
+                description += "<level file='" + file + "'/>";
+                continue;
+            }
+            description += "<level file='" + file + "' size='180 56' spaces='/'><GUI>"
+                           "<BUTTON5 ID='1' TEXTURE='data/share/image/gui btn_medium.png'><POSITION>0 0</POSITION>"
+                           "<CONTEXT><WLABEL ID='2' FONT='data/share/font font_med.xml'"
+                           " FONT_TEXTURE='data/share/font font_med.png' HOT_SPOT='4' TEXT=''/>"
+                           "<WLABEL ID='3' FONT='data/share/font font_small.xml'"
+                           " FONT_TEXTURE='data/share/font font_small.png' HOT_SPOT='4' TEXT=''/>"
+                           "</CONTEXT></BUTTON5></GUI></level>";
         }
         game_test::GameFolders::Write("Pack01/Description.xml", description + "</levels></pack></description>");
     }
@@ -269,10 +281,20 @@ protected:
     void DismissTrophy() {
         KSM::KCWindow* popup = windows->FindOpen("trophy_get");
         if (!popup || popup->IsInTransition()) return;
-        if (KSM::KC_GUI_OBJECT* ok = popup->GetGuiRoot()->FindById(2)) {
-            const KSM::KS_VECTOR3 p = ok->GetTransform()->GetWorld().position;
-            ClickAt(p.x, p.y);
-        }
+        ClickWidget(popup->GetGuiRoot(), 2);
+    }
+    // A widget clicked where it shows; false when there is none of that id.
+    static bool ClickWidget(KSM::KCGuiRoot* gui, int32_t id) {
+        KSM::KC_GUI_OBJECT* widget = gui ? gui->FindById(id) : nullptr;
+        if (!widget) return false;
+        const KSM::KS_VECTOR3 p = widget->GetTransform()->GetWorld().position;
+        ClickAt(p.x, p.y);
+        return true;
+    }
+    // The text of a wide-text label; "<none>" without one.
+    static std::wstring LabelText(KSM::KCGuiRoot* gui, int32_t id) {
+        KSM::KC_GUI_WLABEL* label = gui ? KSM::FindWLabel(gui, id) : nullptr;
+        return label ? label->GetText() : L"<none>";
     }
     bool WindowsMove() {
         for (KSM::KCWindow* window : windows->GetOpenWindows())

@@ -118,6 +118,25 @@ TEST(AdManager, OneWrapperPerProviderAndCallsReachOnlyIt) {
                                                      "offerwall", "offer"}));
 }
 
+TEST(AdManager, AWrapperPutInServesItsProviderUntilItIsTakenBack) {
+    std::vector<std::string> log;
+    KCAdManager manager;
+    auto* wrapper = new KCRecordingWrapper(&log);
+    EXPECT_FALSE(manager.PutWrapper(KS_AD_NONE, wrapper));
+    EXPECT_FALSE(manager.PutWrapper(-1, wrapper));
+    EXPECT_FALSE(manager.PutWrapper(KS_AD_TAPJOY, nullptr));
+    ASSERT_TRUE(manager.PutWrapper(KS_AD_TAPJOY, wrapper));
+    KCRecordingWrapper second(&log);
+    EXPECT_FALSE(manager.PutWrapper(KS_AD_TAPJOY, &second)) << "one wrapper a provider";
+    EXPECT_TRUE(manager.RequestAd(KS_AD_TAPJOY, 0));
+    EXPECT_EQ(manager.TakeWrapper(KS_AD_TAPJOY), wrapper);
+    EXPECT_EQ(manager.TakeWrapper(KS_AD_TAPJOY), nullptr);
+    EXPECT_FALSE(manager.HasWrapper(KS_AD_TAPJOY));
+    EXPECT_FALSE(manager.RequestAd(KS_AD_TAPJOY, 0));
+    EXPECT_EQ(log, std::vector<std::string>{"request 0"});
+    delete wrapper;
+}
+
 TEST(AdManager, TheSharedManagerStaysEmpty) {
     EXPECT_EQ(&KCAdManager::Instance(), &KCAdManager::Instance());
     EXPECT_TRUE(KCAdManager::Instance().GetWrappers().empty());
@@ -133,6 +152,28 @@ TEST(ScoreService, SignInSucceeds) {
     EXPECT_FALSE(service.IsFirst());
     service.ReportScore("lb.money", 1234567890123LL);
     EXPECT_EQ(&KCScoreService::Instance(), &KCScoreService::Instance());
+}
+
+class KCScoreLog : public KIScoreProvider {
+public:
+    void ReportScore(const std::string& leaderboardId, long long value) override {
+        reports.push_back(leaderboardId + " " + std::to_string(value));
+    }
+    std::vector<std::string> reports;
+};
+
+TEST(ScoreService, ReportsReachTheProviderOnlyWhileThereIsOne) {
+    KCScoreService service;
+    EXPECT_EQ(service.GetProvider(), nullptr);
+    service.ReportScore("lb.money", 1);
+    KCScoreLog provider;
+    service.SetProvider(&provider);
+    service.ReportScore("lb.money", 1234567890123LL);
+    service.ReportScore("", -5);
+    service.SetProvider(nullptr);
+    service.ReportScore("lb.money", 2);
+    EXPECT_EQ(provider.reports, (std::vector<std::string>{"lb.money 1234567890123", " -5"}));
+    EXPECT_EQ(KCScoreService::Instance().GetProvider(), nullptr) << "the shared service has none";
 }
 
 const char* const kLeaderboardXml = R"(<leaderboards>
