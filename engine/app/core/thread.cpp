@@ -13,17 +13,19 @@ KCMutex gSoundLock;
 
 namespace {
 
-// The records of started threads in creation order. The list is freed at exit;
-// records still in it are the process's to end.
+// The records of started threads in creation order; records still in it at
+// exit are the process's to end.
 struct Registry {
     std::mutex lock;
     std::vector<KCThread*> records;
     uint32_t nextId = 1;
 };
 
+// Never destroyed: a static destructor that runs after this list's own would
+// have (the application's, which stops the sound thread) still finds it.
 Registry& GetRegistry() {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 thread_local KCThread* tCurrent = nullptr;
