@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/fatal_exit.h"
+#include "exit_guard.h"
 #include "status.h"
 
 namespace KSM {
@@ -55,7 +56,9 @@ KCThread::~KCThread() {
 
 void KCThread::Trampoline(KCThread* record) {
     tCurrent = record;
+    WatchExitOnThisThread(true);
     int32_t result = record->function(record->argument);
+    WatchExitOnThisThread(false);
     record->m_exitCode.store(static_cast<uint32_t>(result));
     record->finished.store(true);
     WakeFatalWaiters();
