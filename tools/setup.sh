@@ -15,6 +15,7 @@ PACKAGES=(
   zip unzip libplist-utils python3
   libplist-dev  # benchmarks only: the property-list benchmark compares against it
   locales-all
+  xvfb  # one game test runs on an X server of its own and kills it
 )
 
 SUDO=""

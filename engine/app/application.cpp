@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/app/core/clock.h"
+#include "engine/app/core/exit_guard.h"
 #include "engine/app/core/globals.h"
 #include "engine/app/core/status.h"
 #include "engine/base/fatal_exit.h"
@@ -142,6 +143,9 @@ int32_t KCApplication::init(const std::string& titleText) {
 
 void KCApplication::run() {
     if (!m_driver.load()->CanRun()) return;
+    // From here until the shutdown callback has joined the threads, an
+    // exit() ends the process at once (exit_guard.h).
+    KCExitGuard exitGuard;
     if (!m_soundThread) m_soundThread = KCThread::Create(&KCApplication::SoundLoop, this);
     running = true;
     KCCallback::Invoke(OnRunStarted, 0);

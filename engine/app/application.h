@@ -77,6 +77,8 @@ public:
     int32_t init(const std::string& title);
     // Runs the main loop until the running flag clears, then invokes
     // OnShutdown. Does nothing without the input state and the renderer.
+    // Until it returns, an exit() ends the process at once with its status
+    // (exit_guard.h).
     void run();
     // Stops and joins the sound thread, waits for every other engine thread
     // (a loader still at work) to end, frees the engine objects; returns 1.

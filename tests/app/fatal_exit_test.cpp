@@ -18,6 +18,7 @@
 #include "engine/app/core/status.h"
 #include "engine/app/core/thread.h"
 #include "engine/base/xml_check.h"
+#include "spin_driver.h"
 #include "support/table_names.h"
 
 namespace KSM {
@@ -27,19 +28,6 @@ namespace {
 void ReportingHook(const std::string& caption, const std::string& /*text*/) {
     std::fprintf(stderr, "[%s] shown on %s\n", caption.c_str(), IsMainThread() ? "the main thread" : "another thread");
 }
-
-// A loop without a window: every frame begins.
-class SpinDriver : public KIAppDriver {
-public:
-    bool CanRun() override { return true; }
-    int32_t BeginFrame() override { return KS_SUCCESS; }
-    void EndFrame() override {}
-    void TickFrameTimer() override {}
-    void AgeKeys() override {}
-    void PumpMessages() override {}
-    void SetVideoMode(int32_t, int32_t, bool, bool) override {}
-    void UpdateSound() override {}
-};
 
 class TestLoader : public KC_LOADER {
 public:

@@ -2,10 +2,12 @@
 // copy of the sample Resources: it reaches the title and shuts down, a close
 // during loading ends it at once, the edition's exit files are opened with
 // their arguments intact, and broken or missing data ends the start with the
-// failure it calls for instead of blocking the run.
+// failure it calls for instead of blocking the run; and a game whose X
+// server goes away ends with a status, its profiles intact.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "game/core/player.h"
 
 extern char** environ;
 
@@ -98,7 +102,7 @@ public:
         std::vector<std::string> env;
         auto replaced = [](const std::string& entry) {
             for (const char* key : {"HOME=", "XDG_DATA_HOME=", "PATH=", "ALSOFT_DRIVERS=", "SDL_VIDEODRIVER=",
-                                    "ASAN_OPTIONS="})
+                                    "ASAN_OPTIONS=", "DISPLAY="})
                 if (entry.rfind(key, 0) == 0)
                     return true;
             return false;
@@ -110,7 +114,10 @@ public:
         env.push_back("PATH=" + (root / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
         env.push_back("HOME=" + (root / "home").string());
         env.push_back("XDG_DATA_HOME=" + (root / "home" / ".local" / "share").string());
-        env.push_back("SDL_VIDEODRIVER=offscreen");
+        if (display.empty())
+            env.push_back("SDL_VIDEODRIVER=offscreen");
+        else
+            env.push_back("DISPLAY=" + display);
         // A real, silent sound device: no warning on stderr.
         env.push_back("ALSOFT_DRIVERS=null");
         env.push_back("KSM_OPEN_LOG=" + OpenLog().string());
@@ -198,13 +205,82 @@ public:
         }
         return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
     }
+    // Once WaitForExit has seen the end: the signal that ended the game, 0
+    // when it exited.
+    int Signal() const { return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
 
     fs::path root;
+    // The X display to start on; empty: headless (the offscreen driver).
+    std::string display;
 
 private:
     pid_t m_pid = -1;
     int m_status = 0;
     std::set<std::pair<ino_t, long long>> m_saves;
+};
+
+// An X server of the test's own. Xvfb picks a free display number itself and
+// writes it to -displayfd once it takes connections, so tests in parallel
+// never meet on one display and nothing waits on a guess.
+class XServer {
+public:
+    static bool Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+    ~XServer() { Kill(); }
+
+    // False when the server did not come up.
+    bool Start(const fs::path& log) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        const std::string errors = log.string();
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::duration<double>(kHangSeconds);
+        while (m_pid > 0 && Clock::now() < end && number.find('\n') == std::string::npos) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1)
+                break;  // the server ended without telling
+            number += c;
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos)
+            return false;
+        m_number = std::stoi(number);
+        return true;
+    }
+
+    std::string Display() const { return ":" + std::to_string(m_number); }
+
+    // Ends the server (SIGTERM: it drops every client and removes its lock
+    // and socket, so nothing is left for the next server to trip over).
+    void Kill() {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_number = -1;
 };
 
 // The sample edition's texts in "editions.plist" ("pair" comes first).
@@ -277,6 +353,31 @@ TEST(GameExeTest, TheExitFilesOpenInTheirOrderWithTheirArgumentsIntact) {
     const std::string folder = game.root.string() + "/";
     EXPECT_EQ(lines[0].substr(lines[0].find('|')), "|1|" + folder + "docs/read me.html");
     EXPECT_EQ(lines[1].substr(lines[1].find('|')), "|1|" + folder + "bin/run it; now.sh");
+}
+
+// The X server goes away under a level (a user logging out, a server that
+// crashes): the game ends with a status, not a signal, and what it saved
+// still loads.
+TEST(GameExeTest, AnXServerThatGoesAwayDuringALevelEndsTheGameWithAStatus) {
+    if (!XServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    GameProcess game;
+    XServer server;
+    ASSERT_TRUE(server.Start(game.root / "xvfb.txt")) << ReadFile(game.root / "xvfb.txt");
+    game.display = server.Display();
+    game.Start({"-level", "Pack01/level_01.xml"});
+    // The worker's new player, then the end of the loading: the level, which
+    // the worker opened, is in play from then on.
+    ASSERT_TRUE(game.WaitForSaves(2)) << game.Errors();
+    server.Kill();
+    const int status = game.WaitForExit();
+    EXPECT_EQ(game.Signal(), 0) << "the game died of a signal; stderr:\n" << game.Errors();
+    EXPECT_NE(status, -1);
+    EXPECT_EQ(game.Errors().find("Sanitizer"), std::string::npos) << game.Errors();
+    KCPlayerList players;
+    ASSERT_TRUE(players.Load(game.UserFolder().string() + "/"));
+    EXPECT_NE(players.GetCurrent(), nullptr);
+    EXPECT_FALSE(fs::exists(game.UserFolder() / "players.save.damaged"));
 }
 
 TEST(GameExeTest, WithoutParticleEffectsTheGameStillStarts) {

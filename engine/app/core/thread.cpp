@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/fatal_exit.h"
+#include "exit_guard.h"
 #include "status.h"
 
 namespace KSM {
@@ -13,17 +14,19 @@ KCMutex gSoundLock;
 
 namespace {
 
-// The records of started threads in creation order. The list is freed at exit;
-// records still in it are the process's to end.
+// The records of started threads in creation order; records still in it at
+// exit are the process's to end.
 struct Registry {
     std::mutex lock;
     std::vector<KCThread*> records;
     uint32_t nextId = 1;
 };
 
+// Never destroyed: a static destructor that runs after this list's own would
+// have (the application's, which stops the sound thread) still finds it.
 Registry& GetRegistry() {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 thread_local KCThread* tCurrent = nullptr;
@@ -53,7 +56,9 @@ KCThread::~KCThread() {
 
 void KCThread::Trampoline(KCThread* record) {
     tCurrent = record;
+    WatchExitOnThisThread(true);
     int32_t result = record->function(record->argument);
+    WatchExitOnThisThread(false);
     record->m_exitCode.store(static_cast<uint32_t>(result));
     record->finished.store(true);
     WakeFatalWaiters();
