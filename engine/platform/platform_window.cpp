@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "engine/app/core/callback.h"
@@ -256,7 +257,32 @@ bool OpenURL(const std::string& pathOrAddress) {
 
 int GetCalendarTime() { return static_cast<int>(std::time(nullptr)); }
 
-std::string GetDeviceLocale() { return "no locale"; }
+std::string GetDeviceLocale() {
+    // The order in which the C library picks the locale of messages: the
+    // first variable that is set and not empty decides, so LC_ALL=C
+    // stands for no language whatever LANG says.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string language = LocaleLanguage(value);
+        return language.empty() ? kNoDeviceLocale : language;
+    }
+    return kNoDeviceLocale;
+}
+
+std::string LocaleLanguage(const std::string& locale) {
+    const size_t end = locale.find_first_of("_.@");
+    const std::string head = locale.substr(0, end);
+    if (head.size() < 2 || head.size() > 3) return std::string();
+    std::string language;
+    for (char c : head) {
+        // ASCII only: the C library's own idea of a letter is not asked.
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c < 'a' || c > 'z') return std::string();
+        language += c;
+    }
+    return language;
+}
 
 int GetPlatform() { return 0; }
 

@@ -127,8 +127,19 @@ extern int gScreenHeight;
 bool OpenURL(const std::string& pathOrAddress);
 // Whole seconds of the calendar clock.
 int GetCalendarTime();
-// Always "no locale" on this platform.
+// The answer of GetDeviceLocale when the user's locale names no language.
+inline constexpr const char* kNoDeviceLocale = "no locale";
+// The user's language, as the locale of messages names it: the first of
+// LC_ALL, LC_MESSAGES and LANG that is set and not empty ("ru_RU.UTF-8"
+// gives "ru"); kNoDeviceLocale when that is "C", "POSIX" or names no
+// language, or when none is set. Read from the environment: the C
+// library's locale is never changed.
 std::string GetDeviceLocale();
+// The language of one locale name: its leading two or three letters, in
+// small letters, before any territory, codeset or modifier ("sr@latin"
+// gives "sr", "pt_BR" "pt"); empty for "C", "POSIX", "C.UTF-8" and for
+// anything that does not begin with a language.
+std::string LocaleLanguage(const std::string& locale);
 // Platform kind: 0 desktop (1 the other desktop, 2 and 3 the mobile ones).
 int GetPlatform();
 // The application drives its own loop here.

@@ -83,8 +83,7 @@ bool gcApp::Init(const char* settingsFile) {
     if (!settingsRead)
         return false;
     m_settingsLanguage = settings_values::Text(m_settings, "lang");
-    if (GetPlatform() != 0)
-        m_settings.setString("lang", KSM::GetDeviceLocale().c_str());
+    TakeSystemLanguage();
 
     // The editions, then the one the settings name.
     uint32_t editionsSize = 0;
@@ -113,6 +112,16 @@ bool gcApp::Init(const char* settingsFile) {
 
     KSM::KCScoreService::Instance().SignIn();
     return true;
+}
+
+void gcApp::TakeSystemLanguage() {
+    const std::string system = KSM::GetDeviceLocale();
+    // On the desktop a player whose locale names a language we do not ship
+    // keeps the one the settings name; "lang" is saved with the settings,
+    // but only "fullscreen" is read back, so the next start asks again.
+    if (GetPlatform() == 0 && (system == KSM::kNoDeviceLocale || !ShipsLanguage(system)))
+        return;
+    m_settings.setString("lang", system.c_str());
 }
 
 void gcApp::Shutdown() {

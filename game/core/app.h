@@ -134,8 +134,14 @@ public:
     std::string GetCardFacesFile(int id);
     const std::map<int, std::string>& GetCardFaces() const { return m_cardFaces; }
 
+    // The groups of the list and the language folder of "lang"; when that
+    // folder is missing (a system language the data lacks), the settings
+    // language's.
     bool MountLanguage(const char* listFile);
     void UnmountLanguage();
+    // The data holds the language folder "data/" + language (a folder or an
+    // archive of that name in the Resources).
+    static bool ShipsLanguage(const std::string& language);
     const std::vector<std::string>& GetLanguageMounts() const { return m_languageMounts; }
     const std::string& GetLanguageFolder() const { return m_languageFolder; }
     const std::string& GetSettingsLanguage() const { return m_settingsLanguage; }
@@ -157,6 +163,8 @@ public:
 private:
     gcApp() = default;
     void FreeSingletons();
+    // Replaces the settings' "lang" with the system's language.
+    void TakeSystemLanguage();
 
     gPlayer_Solitaire* m_player = nullptr;
     int m_chainMode = 0;

@@ -271,18 +271,22 @@ bool gcApp::MountLanguage(const char* listFile) {
     if (m_earLine)
         m_earLine->Reload();
 
-    KSM::KCFileSystem& files = KSM::KCFileSystem::Instance();
-    std::string folder = "data/" + settings_values::Text(m_settings, "lang");
-    if (files.Exists(files.GetResourcePath() + folder) == 0) {
-        if (GetPlatform() == 0)
-            return false;
-        folder = "data/" + m_settingsLanguage;
-        if (files.Exists(files.GetResourcePath() + folder) == 0)
+    // "lang" may be the system's language (Init), which falls back to the
+    // one the settings file names.
+    std::string language = settings_values::Text(m_settings, "lang");
+    if (!ShipsLanguage(language)) {
+        language = m_settingsLanguage;
+        if (!ShipsLanguage(language))
             return false;
     }
-    m_languageFolder = folder;
+    m_languageFolder = "data/" + language;
     KSM::gResourceRepository->Load(m_languageFolder, KSM::kArchivePassword);
     return true;
+}
+
+bool gcApp::ShipsLanguage(const std::string& language) {
+    KSM::KCFileSystem& files = KSM::KCFileSystem::Instance();
+    return files.Exists(files.GetResourcePath() + "data/" + language) != 0;
 }
 
 void gcApp::UnmountLanguage() {

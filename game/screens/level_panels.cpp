@@ -138,12 +138,24 @@ void SG_FINISH_PANEL::FillLabels(const std::wstring& storedLine, const std::wstr
     FillLabel(&m_gui, 5, m_levelFormat, (packs ? packs->GetCurrentLevel() : 0) + 1);
     FillLabel(&m_gui, 6, m_storedFormat, storedLine);
     FillLabel(&m_gui, 7, m_runFormat, runLine);
+    m_linesGiven = true;
+    ShowLines(true);
+}
+
+void SG_FINISH_PANEL::ShowLines(bool show) {
+    for (int32_t id : {5, 6, 7})
+        if (KSM::KC_GUI_WLABEL* label = KSM::FindWLabel(&m_gui, id))
+            label->SetVisible(show);
 }
 
 void SG_FINISH_PANEL::OnShowBegin() {
     // As the pause: a showing closed before any press sends nothing more.
     m_mode = 0;
     Send("level_block_input");
+    // A level without a stored record (one started with "-level") gives the
+    // panel no lines: their labels would show their formats as they stand,
+    // or the lines of an earlier level.
+    ShowLines(m_linesGiven);
     gcApp* app = gcApp::Instance();
     gcPacks* packs = app->GetPacks();
     const gcPack* pack = packs ? packs->GetCurrentPack() : nullptr;
@@ -176,6 +188,7 @@ void SG_FINISH_PANEL::OnGuiEvent(int32_t guiId) {
 }
 
 void SG_FINISH_PANEL::OnHidden() {
+    m_linesGiven = false;
     Send("level_unblock_input");
     switch (m_mode) {
         case 1: Send("level_next_level"); break;

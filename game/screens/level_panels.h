@@ -58,14 +58,18 @@ public:
 
     // Label 4: the result word of kind 0 strike, 1 spare, 2 other (count).
     void SetResultWord(int32_t kind, int32_t count) override;
-    // Labels 5 (level number), 6 (stored line) and 7 (this run's line).
+    // Labels 5 (level number), 6 (stored line) and 7 (this run's line); a
+    // showing that was given none hides them.
     void FillLabels(const std::wstring& storedLine, const std::wstring& runLine) override;
 
     int32_t GetMode() const { return m_mode; }
     const KCResultWords& GetWords() const { return m_words; }
 
 private:
+    void ShowLines(bool show);
+
     int32_t m_mode = 0;
+    bool m_linesGiven = false;
     std::wstring m_levelFormat;
     std::wstring m_storedFormat;
     std::wstring m_runFormat;

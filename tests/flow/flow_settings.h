@@ -25,4 +25,11 @@ inline void SelectEdition(const std::string& edition) {
                                                           "<key>edition</key>\n\t<string>" + edition + "</string>"));
 }
 
+// The language "game.plist" names ("en", "ru").
+inline void SelectLanguage(const std::string& language) {
+    const std::string settings = KCFlowFolders::Read(KCFlowFolders::Resources() + "/game.plist");
+    KCFlowFolders::Write("game.plist", std::regex_replace(settings, std::regex("<key>lang</key>\\s*<string>[^<]*</string>"),
+                                                          "<key>lang</key>\n\t<string>" + language + "</string>"));
+}
+
 }  // namespace flow

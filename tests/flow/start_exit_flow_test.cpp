@@ -17,6 +17,7 @@
 #include "engine/gui/label.h"
 #include "engine/platform/platform_window.h"
 #include "flow_checks.h"
+#include "flow_settings.h"
 #include "game/core/app.h"
 #include "game/core/game.h"
 #include "game/core/loading_screen.h"
@@ -32,12 +33,6 @@ using flow::KCFlowFolders;
 using flow::KCGameHarness;
 
 const char* const kEditions = "data/share/main/other/editions.plist";
-
-void UseLanguage(const std::string& language) {
-    const std::string settings = KCFlowFolders::Read(KCFlowFolders::Resources() + "/game.plist");
-    KCFlowFolders::Write("game.plist", std::regex_replace(settings, std::regex("<key>lang</key>\\s*<string>[^<]*</string>"),
-                                                          "<key>lang</key>\n\t<string>" + language + "</string>"));
-}
 
 // Every edition names the same two files to open at exit.
 void ExitFiles(const std::string& url, const std::string& exe) {
@@ -138,7 +133,7 @@ TEST(StartFlow, TheLevelKeyStartsStraightInThatLevel) {
 
 TEST(StartFlow, InRussianTheTitleAndTheLevelSpeakCyrillic) {
     KCGameHarness game;
-    UseLanguage("ru");
+    flow::SelectLanguage("ru");
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.WaitForLoading());
     ASSERT_TRUE(game.WaitForShown("title"));

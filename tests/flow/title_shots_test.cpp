@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/gui/gui_object.h"
+#include "flow_settings.h"
 #include "game/core/app.h"
 #include "game/core/game.h"
 #include "game/screens/title.h"
@@ -23,19 +24,13 @@ uint32_t At(const KSM::KS_IMAGE& image, const KSM::KS_POINT& p) {
 int Red(uint32_t argb) { return int((argb >> 16) & 0xFF); }
 int Blue(uint32_t argb) { return int(argb & 0xFF); }
 
-void UseLanguage(const std::string& language) {
-    const std::string settings = KCFlowFolders::Read(KCFlowFolders::Resources() + "/game.plist");
-    KCFlowFolders::Write("game.plist", std::regex_replace(settings, std::regex("<key>lang</key>\\s*<string>[^<]*</string>"),
-                                                          "<key>lang</key>\n\t<string>" + language + "</string>"));
-}
-
 class TitleShots : public ::testing::TestWithParam<const char*> {
 protected:
     KCGameHarness game;
 };
 
 TEST_P(TitleShots, TheTitle) {
-    UseLanguage(GetParam());
+    flow::SelectLanguage(GetParam());
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.WaitForLoading());
     ASSERT_TRUE(game.WaitUntil([this] { return game.IsShown("title") && game.IsShown("title_top") && game.IsShown("title_logo"); }));

@@ -10,6 +10,7 @@
 #include "engine/base/text.h"
 #include "game/core/app.h"
 #include "game_fixture.h"
+#include "support/locale_env.h"
 
 namespace {
 
@@ -130,6 +131,88 @@ TEST_F(LanguageTest, TheSettingsLanguageChoosesTheFolder) {
     ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
     EXPECT_EQ(App()->GetLanguageFolder(), "data/ru");
     EXPECT_EQ(WindowTitle(), KSM::WideToUtf8(L"Пасьянс «Пары»"));
+}
+
+// The desktop's language replaces "lang" when the data ships it; otherwise
+// the settings file's stands.
+struct SystemLanguageCase {
+    const char* name;
+    const char* settingsLang;  // "lang" of "game.plist"
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* folder;  // the language folder mounted
+};
+
+void PrintTo(const SystemLanguageCase& c, std::ostream* out) { *out << c.name; }
+
+class SystemLanguageTest : public LanguageTest, public ::testing::WithParamInterface<SystemLanguageCase> {
+protected:
+    void PrepareResources() override {
+        LanguageTest::PrepareResources();
+        GameFolders::Write("game.plist", std::string("<plist version=\"1.0\"><dict><key>edition</key><string>pair</string>"
+                                                     "<key>lang</key><string>") +
+                                             GetParam().settingsLang + "</string></dict></plist>");
+    }
+};
+
+TEST_P(SystemLanguageTest, TheDesktopsLanguageWhenTheGameShipsIt) {
+    const SystemLanguageCase& c = GetParam();
+    const test_support::KCLocaleEnvironment environment(c.lcAll, c.lcMessages, c.lang);
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    EXPECT_EQ(App()->GetLanguageFolder(), c.folder);
+    EXPECT_EQ(WindowTitle(), std::string(c.folder) == "data/ru" ? KSM::WideToUtf8(L"Пасьянс «Пары»") : "Pair Patience");
+    // "lang" is the language in force; the settings language stays the
+    // file's own, for the fallback of the language mount.
+    EXPECT_EQ("data/" + App()->GetSettings()->getString("lang"), c.folder);
+    EXPECT_EQ(App()->GetSettingsLanguage(), c.settingsLang);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SystemLanguageTest,
+    ::testing::Values(SystemLanguageCase{"Russian", "en", nullptr, nullptr, "ru_RU.UTF-8", "data/ru"},
+                      SystemLanguageCase{"RussianOverRussianSettings", "ru", nullptr, nullptr, "ru_RU.UTF-8", "data/ru"},
+                      SystemLanguageCase{"EnglishOverRussianSettings", "ru", nullptr, nullptr, "en_GB.UTF-8", "data/en"},
+                      SystemLanguageCase{"UnknownLanguage", "en", nullptr, nullptr, "xx_YY.UTF-8", "data/en"},
+                      SystemLanguageCase{"LanguageNotShipped", "ru", nullptr, nullptr, "de_DE.UTF-8", "data/ru"},
+                      SystemLanguageCase{"C", "en", nullptr, nullptr, "C", "data/en"},
+                      SystemLanguageCase{"POSIX", "ru", nullptr, nullptr, "POSIX", "data/ru"},
+                      SystemLanguageCase{"CUtf8", "ru", nullptr, nullptr, "C.UTF-8", "data/ru"},
+                      SystemLanguageCase{"NoLocaleSet", "ru", nullptr, nullptr, nullptr, "data/ru"},
+                      SystemLanguageCase{"AllOverridesLang", "en", "ru_RU.UTF-8", nullptr, "en_US.UTF-8", "data/ru"},
+                      SystemLanguageCase{"AllCOverridesLang", "en", "C", nullptr, "ru_RU.UTF-8", "data/en"},
+                      SystemLanguageCase{"MessagesOverLang", "en", nullptr, "ru_RU.UTF-8", "en_US.UTF-8", "data/ru"}),
+    [](const ::testing::TestParamInfo<SystemLanguageCase>& info) { return std::string(info.param.name); });
+
+// A language the sample data lacks is taken once the data ships its folder.
+class ShippedLanguageTest : public LanguageTest {
+protected:
+    void PrepareResources() override {
+        LanguageTest::PrepareResources();
+        std::string strings = GameFolders::Read(GameFolders::Resources() + "/data/en/strings.xml");
+        const std::string from = "Pair Patience";
+        strings.replace(strings.find(from), from.size(), "Paar-Patience");
+        GameFolders::Write("data/de/strings.xml", strings);
+    }
+};
+
+TEST_F(ShippedLanguageTest, AnyLanguageFolderOfTheDataCounts) {
+    const test_support::KCLocaleEnvironment german(nullptr, nullptr, "de_AT.UTF-8");
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    EXPECT_EQ(App()->GetLanguageFolder(), "data/de");
+    EXPECT_EQ(WindowTitle(), "Paar-Patience");
+}
+
+// "lang" set to a language the data lacks (as the system's language is on
+// other platform kinds) falls back to the settings file's.
+TEST_F(LanguageTest, AMissingLanguageFallsBackToTheSettingsLanguage) {
+    ASSERT_TRUE(StartGame());
+    App()->GetSettings()->setString("lang", "xx");
+    ASSERT_TRUE(App()->MountLanguage("data/share/main/other resource_list.xml"));
+    EXPECT_EQ(App()->GetLanguageFolder(), "data/en");
+    EXPECT_EQ(WindowTitle(), "Pair Patience");
 }
 
 TEST_F(LanguageTest, NoLanguageFolderOrNoListFails) {

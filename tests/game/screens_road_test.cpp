@@ -495,6 +495,47 @@ TEST_F(FinishPanelsTest, LastLevelWithPointsMissingShowsThemAndBarsTheNextLevel)
     });
 }
 
+// A showing that gets no lines (a level without a stored record) shows
+// neither the formats of the window file nor the lines of the showing before.
+TEST_F(ScreensRoadTest, TheFinishPanelShowsLinesOnlyInAShowingThatGotThem) {
+    Play({
+        {"title", [] { return Shown("title"); },
+         [&] {
+             Windows()->CloseAll(true);
+             Windows()->Open("gameplay_finish", true);
+         }},
+        {"no lines", [] { return Shown("gameplay_finish"); },
+         [&] {
+             for (int id : {5, 6, 7}) EXPECT_FALSE(Visible("gameplay_finish", id)) << id;
+             EXPECT_FALSE(Visible("gameplay_finish", 8)) << "no pack asks for points";
+             Windows()->Close("gameplay_finish", true);
+         }},
+        {"closed", [] { return !IsOpen("gameplay_finish"); },
+         [&] {
+             auto* finish = dynamic_cast<SG_FINISH_PANEL*>(Windows()->Find("gameplay_finish"));
+             ASSERT_NE(finish, nullptr);
+             gcApp::Instance()->GetPacks()->SetCurrentLevel(0);
+             finish->FillLabels(L"3/5", L"5/5");
+             Windows()->Open("gameplay_finish", true);
+         }},
+        {"lines", [] { return Shown("gameplay_finish"); },
+         [&] {
+             for (int id : {5, 6, 7}) EXPECT_TRUE(Visible("gameplay_finish", id)) << id;
+             EXPECT_EQ(LabelText("gameplay_finish", 5), L"Level 1");
+             EXPECT_EQ(LabelText("gameplay_finish", 6), L"Best: 3/5");
+             EXPECT_EQ(LabelText("gameplay_finish", 7), L"This game: 5/5");
+             Windows()->Close("gameplay_finish", true);
+         }},
+        {"closed again", [] { return !IsOpen("gameplay_finish"); },
+         [&] { Windows()->Open("gameplay_finish", true); }},
+        {"no lines again", [] { return Shown("gameplay_finish"); },
+         [&] {
+             for (int id : {5, 6, 7}) EXPECT_FALSE(Visible("gameplay_finish", id)) << id;
+             Windows()->Close("gameplay_finish", true);
+         }},
+    });
+}
+
 // An edition with "free": opening a pack and leaving the levels ask for an
 // ad, leaving a level through the pause does not.
 class FreeEditionTest : public ScreensRoadTest {

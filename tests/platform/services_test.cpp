@@ -19,6 +19,7 @@
 #include "engine/platform/frame_timer.h"
 #include "engine/platform/message_box.h"
 #include "engine/platform/platform_window.h"
+#include "support/locale_env.h"
 
 namespace {
 
@@ -109,6 +110,62 @@ TEST(PlatformServices, FixedAnswers) {
     const long now = static_cast<long>(std::time(nullptr));
     const long calendar = KSM::GetCalendarTime();
     EXPECT_LE(std::labs(calendar - now), 2L);
+}
+
+// ---- the user's language ------------------------------------------------------
+
+struct LocaleNameCase {
+    const char* locale;
+    const char* language;
+};
+
+TEST(LocaleLanguage, TheLeadingLettersOfALocaleName) {
+    const LocaleNameCase cases[] = {
+        {"ru_RU.UTF-8", "ru"}, {"ru", "ru"},         {"de_DE", "de"},       {"sr_RS@latin", "sr"},
+        {"sr@latin", "sr"},    {"pt_BR.utf8", "pt"}, {"FR_fr", "fr"},       {"fil_PH.UTF-8", "fil"},
+        {"C", ""},             {"POSIX", ""},        {"C.UTF-8", ""},       {"", ""},
+        {"_RU", ""},           {"r", ""},            {"russian_RU", ""},    {"r1_RU", ""},
+        {"/usr/lib/locale/x", ""}, {"..", ""},
+    };
+    for (const LocaleNameCase& c : cases) EXPECT_EQ(KSM::LocaleLanguage(c.locale), c.language) << '"' << c.locale << '"';
+}
+
+struct LocaleEnvironmentCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* answer;
+};
+
+TEST(DeviceLocale, TheFirstLocaleVariableSetDecides) {
+    const LocaleEnvironmentCase cases[] = {
+        {nullptr, nullptr, "ru_RU.UTF-8", "ru"},
+        {nullptr, "de_DE.UTF-8", "ru_RU.UTF-8", "de"},
+        {"ru_RU.UTF-8", "de_DE.UTF-8", "en_GB.UTF-8", "ru"},
+        {"ru_RU.UTF-8", nullptr, "en_US.UTF-8", "ru"},
+        // Set but empty counts as not set.
+        {"", "", "ru_RU.UTF-8", "ru"},
+        // C and POSIX name no language, and the variable that names them
+        // still decides: LC_ALL=C is the C locale whatever LANG says.
+        {"C", nullptr, "ru_RU.UTF-8", "no locale"},
+        {nullptr, nullptr, "POSIX", "no locale"},
+        {nullptr, nullptr, "C.UTF-8", "no locale"},
+        {nullptr, nullptr, nullptr, "no locale"},
+        {nullptr, nullptr, "", "no locale"},
+    };
+    for (const LocaleEnvironmentCase& c : cases) {
+        const test_support::KCLocaleEnvironment environment(c.lcAll, c.lcMessages, c.lang);
+        EXPECT_EQ(KSM::GetDeviceLocale(), c.answer)
+            << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)") << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)")
+            << " LANG=" << (c.lang ? c.lang : "(unset)");
+    }
+}
+
+TEST(DeviceLocale, TheTestEnvironmentNamesNoLanguage) {
+    // Whatever the developer's desktop speaks, the tests start in English.
+    EXPECT_EQ(std::getenv("LC_ALL"), nullptr);
+    EXPECT_EQ(std::getenv("LC_MESSAGES"), nullptr);
+    EXPECT_EQ(KSM::GetDeviceLocale(), KSM::kNoDeviceLocale);
 }
 
 // Runs with PATH holding only a folder of our own.
