@@ -8,4 +8,4 @@ bash tools/setup.sh
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 bash tools/build.sh
 cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3
+ctest --output-on-failure -j"$(nproc)"

@@ -64,8 +64,11 @@ class Hand {
 public:
     explicit Hand(KCGameHarness& game) : m_game(game) {}
 
-    // One pair removed (true), or the stock taken when no pair shows.
-    bool Pair(bool* paired) {
+    // One pair removed (true), or the stock taken when no pair shows. With
+    // `plainOnly`, pairs that hold a bonus card are passed over: a bonus may
+    // clear every special card in pairs of its own, which adds their score
+    // records too and ends the level.
+    bool Pair(bool* paired, bool plainOnly = false) {
         gcGameplay* level = m_game.Level();
         if (!level) return false;
         gcCardsBoard& board = level->GetBoard();
@@ -76,7 +79,8 @@ public:
             if (card && !card->IsRemoved()) free.push_back(card);
         for (size_t i = 0; i < free.size(); ++i)
             for (size_t j = i + 1; j < free.size(); ++j)
-                if (board.GetDeck().CanPair(free[i], free[j])) {
+                if (board.GetDeck().CanPair(free[i], free[j]) &&
+                    !(plainOnly && (free[i]->IsBonus() || free[j]->IsBonus()))) {
                     *paired = true;
                     return m_game.ClickCard(free[i]) && m_game.ClickCard(free[j]);
                 }
@@ -110,7 +114,8 @@ TEST(KilledRun, DISABLED_ChildPlaysUntilKilled) {
     if (!game.WaitForShown("gameplay_finish")) _exit(7);
     flow::ReportToParent("level " + Describe(*player));
 
-    // Three pairs of the next, each told once its points are in.
+    // Three pairs of the next, each told once its points are in; none holds
+    // a bonus card, so each adds one record and the level goes on.
     if (!controller->StartLevel(1, "pack_01") || !game.WaitUntil([&] {
             return game.Level() && !game.IsOpen("gameplay_finish") && game.IsTableAtRest();
         }))
@@ -119,7 +124,7 @@ TEST(KilledRun, DISABLED_ChildPlaysUntilKilled) {
         if (!game.WaitForTableAtRest()) _exit(9);
         const size_t before = game.Level()->GetScoreHistory().size();
         bool paired = false;
-        if (!hand.Pair(&paired)) _exit(10);
+        if (!hand.Pair(&paired, true)) _exit(10);
         if (!paired) continue;
         if (game.Level()->GetScoreHistory().size() != before + 1) _exit(11);
         ++pairs;
