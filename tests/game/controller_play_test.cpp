@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -355,13 +356,13 @@ protected:
     // `before` (banners hidden) and then asks one provider for an ad of the
     // kind, and every round asks each provider once, since the queue is
     // refilled only when it is empty. The providers that led a round.
-    std::set<int32_t> Rounds(void (gcGame::*ask)(), int32_t kind, const Log& before,
+    std::set<int32_t> Rounds(const std::function<void()>& ask, int32_t kind, const Log& before,
                              const std::vector<int32_t>& providers, int rounds) {
         std::set<int32_t> leaders;
         for (int round = 0; round < rounds; ++round) {
             std::vector<int32_t> asked;
             for (size_t call = 0; call < providers.size(); ++call) {
-                (game->*ask)();
+                ask();
                 const Log calls = Take();
                 EXPECT_EQ(Log(calls.begin(), calls.end() - (calls.empty() ? 0 : 1)), before) << round;
                 const std::vector<int32_t> ids = Asked(calls, kind);
@@ -396,7 +397,7 @@ TEST_F(AdCallbackTest, InterstitialsTakeTurnsInAShuffledOrderAmongTheProvidersTh
     // Flurry and Tapjoy serve interstitials; iAd joins them on iOS only and
     // AdColony never, though their banners are hidden all the same.
     Provide({5, 7, 0, 3});
-    EXPECT_EQ(Rounds(&gcGame::ShowNextInterstitial, 0, BannersHidden({5, 7, 0}), {5, 7}, 40).size(), 2u)
+    EXPECT_EQ(Rounds([this] { game->ShowNextInterstitial(); }, 0, BannersHidden({5, 7, 0}), {5, 7}, 40).size(), 2u)
         << "either may lead a round";
 }
 
@@ -421,7 +422,7 @@ TEST_F(AdCallbackTest, ARefillHoldsOnlyTheProvidersPresentAndSkipsOnesThatHaveGo
 
 TEST_F(AdCallbackTest, FullScreenAdsTakeTurnsAmongTheirThreeProvidersInAShuffledOrder) {
     Provide({5, 4, 1, 7});
-    EXPECT_GT(Rounds(&gcGame::ShowNextAd, 2, {}, {1, 4, 5}, 30).size(), 1u) << "more than one leads a round";
+    EXPECT_GT(Rounds([this] { game->ShowNextAd(); }, 2, {}, {1, 4, 5}, 30).size(), 1u) << "more than one leads a round";
 }
 
 struct LoadedCase {
