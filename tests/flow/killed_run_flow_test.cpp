@@ -22,6 +22,7 @@
 #include "game/core/progress.h"
 #include "game/play/gameplay.h"
 #include "child_run.h"
+#include "flow_settings.h"
 #include "harness.h"
 
 namespace {
@@ -92,6 +93,8 @@ private:
 TEST(KilledRun, DISABLED_ChildPlaysUntilKilled) {
     if (!flow::IsChildRun()) GTEST_SKIP() << "started by KilledRun.NothingShownIsLost";
     KCGameHarness game;
+    // Each pair told is one pair clicked.
+    if (!flow::BonusesPayCountersOnly("pair")) _exit(13);
     if (!game.Start() || !game.WaitForLoading()) _exit(4);
     gcGame* controller = gcApp::Instance()->GetGame();
     gPlayer_Solitaire* player = gcApp::Instance()->GetPlayer();
