@@ -26,6 +26,15 @@ KCWindowTypeRegistry& TypeRegistry() {
 
 using Guard = std::lock_guard<KCMutex>;
 
+// Reports reach their callback one at a time: the callback (the tutorial)
+// hears both threads and both managers, and is not made for two at once.
+// One lock for the reports of every manager, taken with no manager's lock
+// held, so that it stands in no order against theirs.
+KCMutex& ReportLock() {
+    static KCMutex lock;
+    return lock;
+}
+
 // Runs a call out of the manager (into a window, a report or the repository)
 // with the manager's lock let go: the game's windows call into other managers
 // whose windows call back into this one, and two managers each holding its
@@ -517,7 +526,11 @@ void KCWindowManager::EndDispatch(Lock& lock) {
 void KCWindowManager::Report(Lock& lock, const std::string& text) {
     const ReportFunc function = m_reportFunction;
     void* const context = m_reportContext;
-    if (function) Unlocked(lock, [function, context, &text] { function(context, text); });
+    if (!function) return;
+    Unlocked(lock, [function, context, &text] {
+        Guard serial(ReportLock());
+        function(context, text);
+    });
 }
 
 }  // namespace KSM

@@ -21,7 +21,8 @@
 // HUD's into the screens'), and two managers each holding its own lock
 // across such a call could wait for each other for ever. A walk goes over
 // the open stack as it was when the walk began; opens asked for meanwhile,
-// from any thread, join the stack when it ends.
+// from any thread, join the stack when it ends. Reports, from any thread and
+// any manager, reach their callback one at a time.
 #pragma once
 
 #include <cstdint>
