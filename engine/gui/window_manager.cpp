@@ -26,6 +26,30 @@ KCWindowTypeRegistry& TypeRegistry() {
 
 using Guard = std::lock_guard<KCMutex>;
 
+// Reports reach their callback one at a time: the callback (the tutorial)
+// hears both threads and both managers, and is not made for two at once.
+// One lock for the reports of every manager, taken with no manager's lock
+// held, so that it stands in no order against theirs.
+KCMutex& ReportLock() {
+    static KCMutex lock;
+    return lock;
+}
+
+// Runs a call out of the manager (into a window, a report or the repository)
+// with the manager's lock let go: the game's windows call into other managers
+// whose windows call back into this one, and two managers each holding its
+// own lock while waiting for the other's would deadlock.
+template <typename Call>
+auto Unlocked(std::unique_lock<KCMutex>& lock, Call&& call) -> decltype(call()) {
+    struct Relock {
+        std::unique_lock<KCMutex>& lock;
+        ~Relock() { lock.lock(); }
+    };
+    lock.unlock();
+    Relock relock{lock};
+    return call();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- registry
@@ -78,7 +102,6 @@ void KCWindowManager::SetSoundCallback(void* context, KCWindow::SoundFunc functi
 // ---------------------------------------------------------------- loading
 
 bool KCWindowManager::LoadScenes(const std::string& fileName) {
-    Guard guard(m_lock);
     if (!m_factory) return false;
     if (!gResourceRepository) return false;
     pugi::xml_document* document = gResourceRepository->GetXml(fileName);
@@ -97,17 +120,26 @@ bool KCWindowManager::LoadScenes(const std::string& fileName) {
 }
 
 KCWindow* KCWindowManager::LoadWindow(const std::string& fileName) {
-    Guard guard(m_lock);
     if (!gResourceRepository) return nullptr;
     pugi::xml_document* document = gResourceRepository->GetXml(fileName);
     checkXmlLoad(document, fileName);
     if (!document) return nullptr;
+    // The window is made and set up before it joins the list, where the
+    // other thread can see it.
     KCWindow* window = CreateFromDocument(*document);
     if (!window && m_factory) window = m_factory(*document);
     if (window) {
+        void* soundContext = nullptr;
+        KCWindow::SoundFunc soundFunction = nullptr;
+        {
+            Guard guard(m_lock);
+            soundContext = m_soundContext;
+            soundFunction = m_soundFunction;
+        }
         window->SetManager(this);
-        window->SetSoundCallback(m_soundContext, m_soundFunction);
+        window->SetSoundCallback(soundContext, soundFunction);
         LocalizeWindowTree(window);
+        Guard guard(m_lock);
         m_windows.push_back(window);
     }
     gResourceRepository->Release(fileName);
@@ -124,7 +156,6 @@ KCWindow* KCWindowManager::CreateFromDocument(const pugi::xml_document& document
 
 void KCWindowManager::LocalizeWindowTree(KCWindow* window) {
     if (!window) return;
-    Guard guard(m_lock);
     LocalizeGuiTree(window->GetGuiRoot()->GetRoot(), m_table);
 }
 
@@ -170,17 +201,26 @@ std::vector<KCWindow*> KCWindowManager::GetQueue() {
     return std::vector<KCWindow*>(m_queue.begin(), m_queue.end());
 }
 
+bool KCWindowManager::IsDispatching() const {
+    Guard guard(m_lock);
+    return m_dispatchDepth > 0;
+}
+
 // ---------------------------------------------------------------- opening and closing
 
 void KCWindowManager::Prepare(const std::string& name) {
-    Guard guard(m_lock);
-    if (KCWindow* window = FindLocked(name)) window->LoadResources();
+    KCWindow* window = Find(name);
+    if (window) window->LoadResources();
 }
 
 KCWindow* KCWindowManager::Open(const std::string& name, bool instant) {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     KCWindow* window = FindLocked(name);
-    if (!window) return nullptr;
+    if (window) OpenLocked(lock, window, instant);
+    return window;
+}
+
+void KCWindowManager::OpenLocked(Lock& lock, KCWindow* window, bool instant) {
     if (window->IsOpen()) {
         // A window still running its hide opens again once the hide is over:
         // a screen change must not be lost because the screen was leaving.
@@ -188,20 +228,21 @@ KCWindow* KCWindowManager::Open(const std::string& name, bool instant) {
             CancelReopen(window);
             m_reopens.push_back({window, instant});
         }
-        return window;
+        return;
     }
-    ShowAndAdd(window, instant);
-    return window;
+    ShowAndAdd(lock, window, instant);
 }
 
-void KCWindowManager::ShowAndAdd(KCWindow* window, bool instant) {
-    if (!window->IsLoaded()) window->LoadResources();
-    window->Show(instant);
-    if (IsDispatching()) {
+void KCWindowManager::ShowAndAdd(Lock& lock, KCWindow* window, bool instant) {
+    Unlocked(lock, [window, instant] {
+        if (!window->IsLoaded()) window->LoadResources();
+        window->Show(instant);
+    });
+    if (m_dispatchDepth > 0) {
         if (std::find(m_deferred.begin(), m_deferred.end(), window) == m_deferred.end())
             m_deferred.push_back(window);
     } else {
-        AddOpen(window);
+        AddOpen(lock, window);
     }
 }
 
@@ -215,29 +256,28 @@ void KCWindowManager::CancelQueueTurn(const KCWindow* window) {
     if (m_queueWaiting.window == window) m_queueWaiting = KS_PENDING_OPEN();
 }
 
-void KCWindowManager::OnHideEnded(KCWindow* window) {
+void KCWindowManager::OnHideEnded(Lock& lock, KCWindow* window) {
     // Its turn in the queue came while it hid: it opens now, from the queue,
     // and once only.
     if (m_queueWaiting.window == window) {
         const bool instant = m_queueWaiting.instant;
         m_queueWaiting = KS_PENDING_OPEN();
         CancelReopen(window);
-        ShowAndAdd(window, instant);
+        ShowAndAdd(lock, window, instant);
         return;
     }
-    AdvanceQueue(window);
+    AdvanceQueue(lock, window);
     const auto it = std::find_if(m_reopens.begin(), m_reopens.end(),
                                  [window](const KS_PENDING_OPEN& open) { return open.window == window; });
     if (it == m_reopens.end()) return;
     const bool instant = it->instant;
     m_reopens.erase(it);
-    if (!window->IsOpen()) ShowAndAdd(window, instant);
+    if (!window->IsOpen()) ShowAndAdd(lock, window, instant);
 }
 
 KCWindow_Confirm* KCWindowManager::OpenConfirm(const std::string& name, void* context,
                                                KCWindow_Confirm::ResultFunc function,
                                                bool instant) {
-    Guard guard(m_lock);
     auto* confirm = dynamic_cast<KCWindow_Confirm*>(Open(name, instant));
     if (confirm) confirm->SetResultCallback(context, function);
     return confirm;
@@ -246,24 +286,25 @@ KCWindow_Confirm* KCWindowManager::OpenConfirm(const std::string& name, void* co
 KCWindow_Confirm* KCWindowManager::OpenConfirmChoice(const std::string& name, void* context,
                                                      KCWindow_Confirm::ChoiceFunc function,
                                                      bool instant) {
-    Guard guard(m_lock);
     auto* confirm = dynamic_cast<KCWindow_Confirm*>(Open(name, instant));
     if (confirm) confirm->SetChoiceCallback(context, function);
     return confirm;
 }
 
 KCWindow* KCWindowManager::Close(const std::string& name, bool instant) {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     KCWindow* window = FindLocked(name);
     if (!window) return nullptr;
     CancelReopen(window);
     CancelQueueTurn(window);
-    if (window->IsOpen()) window->Hide(instant);
+    const bool open = window->IsOpen();
+    lock.unlock();
+    if (open) window->Hide(instant);
     return window;
 }
 
 void KCWindowManager::CloseAll(bool instant) {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     m_reopens.clear();
     m_queueWaiting = KS_PENDING_OPEN();
     // A copy: a hide callback may open windows. The windows opened earlier in
@@ -271,22 +312,26 @@ void KCWindowManager::CloseAll(bool instant) {
     std::vector<KCWindow*> open = m_open;
     for (KCWindow* window : m_deferred)
         if (!IsOnStack(window)) open.push_back(window);
+    lock.unlock();
     for (KCWindow* window : open) window->Hide(instant);
 }
 
 KCWindow* KCWindowManager::Queue(const std::string& name, bool instant) {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     KCWindow* window = FindLocked(name);
     if (!window) return nullptr;
-    if (m_queue.empty()) {
-        if (window->IsHiding()) m_queueWaiting = {window, instant};
-        else Open(name, instant);
-    }
+    // In the queue before it opens: the open lets go of the lock, and a
+    // window queued meanwhile must wait for this one.
+    const bool first = m_queue.empty();
     m_queue.push_back(window);
+    if (first) {
+        if (window->IsHiding()) m_queueWaiting = {window, instant};
+        else OpenLocked(lock, window, instant);
+    }
     return window;
 }
 
-void KCWindowManager::AdvanceQueue(KCWindow* left) {
+void KCWindowManager::AdvanceQueue(Lock& lock, KCWindow* left) {
     if (m_queue.empty() || m_queue.front() != left) return;
     m_queue.pop_front();
     if (m_queue.empty()) return;
@@ -296,10 +341,10 @@ void KCWindowManager::AdvanceQueue(KCWindow* left) {
         return;
     }
     if (next->IsOpen()) return;
-    ShowAndAdd(next, false);
+    ShowAndAdd(lock, next, false);
 }
 
-void KCWindowManager::AddOpen(KCWindow* window) {
+void KCWindowManager::AddOpen(Lock& lock, KCWindow* window) {
     // A window whose hide ended and that was shown again before it left the
     // stack is on it already: it keeps its place and is not reported twice.
     if (IsOnStack(window)) {
@@ -309,8 +354,8 @@ void KCWindowManager::AddOpen(KCWindow* window) {
     m_open.insert(m_open.begin(), window);
     // Sorted first, so that activation sees the stack in its final order.
     std::stable_sort(m_open.begin(), m_open.end(), &KCWindowManager::CompareLayer);
-    if (window->IsModal()) UpdateActivation();
-    Report("open." + window->GetName());
+    if (window->IsModal()) UpdateActivationLocked(lock);
+    Report(lock, "open." + window->GetName());
 }
 
 bool KCWindowManager::CompareLayer(const KCWindow* a, const KCWindow* b) {
@@ -320,91 +365,99 @@ bool KCWindowManager::CompareLayer(const KCWindow* a, const KCWindow* b) {
 // ---------------------------------------------------------------- resources
 
 void KCWindowManager::Unload(const std::string& name) {
-    Guard guard(m_lock);
-    if (KCWindow* window = FindLocked(name)) window->UnloadResources(false);
+    KCWindow* window = Find(name);
+    if (window) window->UnloadResources(false);
 }
 
 void KCWindowManager::UnloadAll(bool force) {
-    Guard guard(m_lock);
-    m_reopens.clear();
-    for (KCWindow* window : m_windows)
+    std::vector<KCWindow*> windows;
+    {
+        Guard guard(m_lock);
+        m_reopens.clear();
+        windows = m_windows;
+    }
+    for (KCWindow* window : windows)
         if (window->IsLoaded()) window->UnloadResources(force);
     if (gResourceRepository) gResourceRepository->CollectGarbage();
 }
 
 void KCWindowManager::Refresh(const std::string& name) {
-    Guard guard(m_lock);
-    if (KCWindow* window = FindLocked(name)) window->Refresh();
+    KCWindow* window = Find(name);
+    if (window) window->Refresh();
 }
 
 void KCWindowManager::RefreshAll() {
-    Guard guard(m_lock);
-    for (KCWindow* window : m_windows) window->Refresh();
+    for (KCWindow* window : GetWindows()) window->Refresh();
 }
 
 void KCWindowManager::DeleteAll() {
-    Guard guard(m_lock);
     std::vector<KCWindow*> windows;
-    windows.swap(m_windows);
-    m_open.clear();
-    m_queue.clear();
-    m_deferred.clear();
-    m_reopens.clear();
-    m_queueWaiting = KS_PENDING_OPEN();
+    {
+        Guard guard(m_lock);
+        windows.swap(m_windows);
+        m_open.clear();
+        m_queue.clear();
+        m_deferred.clear();
+        m_reopens.clear();
+        m_queueWaiting = KS_PENDING_OPEN();
+    }
     for (KCWindow* window : windows) delete window;
 }
 
 // ---------------------------------------------------------------- per frame
+//
+// The walks go over a copy of the open stack, taken under the lock; the
+// stack itself does not change while one runs (opens wait for its end).
 
 void KCWindowManager::Update() {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     BeginDispatch();
-    for (size_t i = 0; i < m_open.size(); ++i) {
-        KCWindow* window = m_open[i];
-        if (window->Update() != 0) continue;
+    const std::vector<KCWindow*> open = m_open;
+    for (KCWindow* window : open) {
+        if (Unlocked(lock, [window] { return window->Update(); }) != 0) continue;
         // Its hide has ended: it leaves the stack, and the windows below it
         // are ticked again from the next frame.
-        m_open.erase(std::find(m_open.begin(), m_open.end(), window));
-        Report("close." + window->GetName());
-        if (window->IsModal()) UpdateActivation();
-        OnHideEnded(window);
+        const auto it = std::find(m_open.begin(), m_open.end(), window);
+        if (it != m_open.end()) m_open.erase(it);
+        Report(lock, "close." + window->GetName());
+        if (window->IsModal()) UpdateActivationLocked(lock);
+        OnHideEnded(lock, window);
         break;
     }
-    EndDispatch();
+    EndDispatch(lock);
 }
 
 void KCWindowManager::DrawAll() {
-    Guard guard(m_lock);
-    for (size_t i = m_open.size(); i-- > 0;) {
-        if (i < m_open.size()) m_open[i]->Draw();
-    }
+    const std::vector<KCWindow*> open = GetOpenWindows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->Draw();
 }
 
 // ---------------------------------------------------------------- input
 
 bool KCWindowManager::OnPress(int32_t code) {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     BeginDispatch();
+    const std::vector<KCWindow*> open = m_open;
     bool handled = false;
-    for (size_t i = 0; i < m_open.size(); ++i) {
-        KCWindow* window = m_open[i];
-        if (window->OnButtonDown(code) != 0 || window->IsModal()) {
+    for (KCWindow* window : open) {
+        const intptr_t result = Unlocked(lock, [window, code] { return window->OnButtonDown(code); });
+        if (result != 0 || window->IsModal()) {
             handled = true;
             break;
         }
     }
-    EndDispatch();
+    EndDispatch(lock);
     return handled;
 }
 
 bool KCWindowManager::OnRelease(int32_t code) {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     BeginDispatch();
+    const std::vector<KCWindow*> open = m_open;
     bool handled = false;
-    for (size_t i = 0; i < m_open.size(); ++i) {
-        KCWindow* window = m_open[i];
-        if (KS_GUI_EVENT* event = window->OnButtonUp(code)) {
-            Report("click." + window->GetName() + "." + std::to_string(event->id));
+    for (KCWindow* window : open) {
+        if (KS_GUI_EVENT* event = Unlocked(lock, [window, code] { return window->OnButtonUp(code); })) {
+            Report(lock, "click." + window->GetName() + "." + std::to_string(event->id));
             handled = true;
             break;
         }
@@ -413,59 +466,71 @@ bool KCWindowManager::OnRelease(int32_t code) {
             break;
         }
     }
-    EndDispatch();
+    EndDispatch(lock);
     return handled;
 }
 
 bool KCWindowManager::OnMouseMove() {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
     // Opens from hover handlers wait for the walk's end like any other.
     BeginDispatch();
+    const std::vector<KCWindow*> open = m_open;
     bool handled = false;
-    for (size_t i = 0; i < m_open.size(); ++i) {
-        KCWindow* window = m_open[i];
-        if (window->OnMouseMove() || window->IsModal()) {
+    for (KCWindow* window : open) {
+        if (Unlocked(lock, [window] { return window->OnMouseMove(); }) != nullptr || window->IsModal()) {
             handled = true;
             break;
         }
     }
-    EndDispatch();
+    EndDispatch(lock);
     return handled;
 }
 
 // ---------------------------------------------------------------- activation
 
 void KCWindowManager::UpdateActivation() {
-    Guard guard(m_lock);
+    Lock lock(m_lock);
+    UpdateActivationLocked(lock);
+}
+
+void KCWindowManager::UpdateActivationLocked(Lock& lock) {
     BeginDispatch();
-    bool belowModal = false;
-    for (size_t i = 0; i < m_open.size(); ++i) {
-        KCWindow* window = m_open[i];
-        if (belowModal) {
-            window->Deactivate();
-        } else {
-            window->Activate();
-            if (window->IsModal()) belowModal = true;
+    const std::vector<KCWindow*> open = m_open;
+    Unlocked(lock, [&open] {
+        bool belowModal = false;
+        for (KCWindow* window : open) {
+            if (belowModal) {
+                window->Deactivate();
+            } else {
+                window->Activate();
+                if (window->IsModal()) belowModal = true;
+            }
         }
-    }
-    EndDispatch();
+    });
+    EndDispatch(lock);
 }
 
 // ---------------------------------------------------------------- helpers
 
 void KCWindowManager::BeginDispatch() { ++m_dispatchDepth; }
 
-void KCWindowManager::EndDispatch() {
+void KCWindowManager::EndDispatch(Lock& lock) {
     if (--m_dispatchDepth > 0) return;
     while (!m_deferred.empty()) {
         std::vector<KCWindow*> deferred;
         deferred.swap(m_deferred);
-        for (KCWindow* window : deferred) AddOpen(window);
+        for (KCWindow* window : deferred) AddOpen(lock, window);
     }
 }
 
-void KCWindowManager::Report(const std::string& text) {
-    if (m_reportFunction) m_reportFunction(m_reportContext, text);
+void KCWindowManager::Report(Lock& lock, const std::string& text) {
+    const ReportFunc function = m_reportFunction;
+    void* const context = m_reportContext;
+    if (!function) return;
+    Unlocked(lock, [function, context, &text] {
+        Guard serial(ReportLock());
+        function(context, text);
+    });
 }
 
 }  // namespace KSM

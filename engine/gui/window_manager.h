@@ -14,12 +14,20 @@
 // the stack, "close." + name when a hidden window leaves it, and "click." +
 // name + "." + GUI id when a window handled a release.
 //
-// The loader thread uses the manager while the main thread draws: every
-// public operation takes the manager's one recursive lock.
+// The loader thread uses the manager while the main thread draws: the
+// manager's lock guards its own lists. It is never held while the manager
+// calls out (into a window, a report, the factory or the repository):
+// windows call into other managers (the game's screens into the HUD's, the
+// HUD's into the screens'), and two managers each holding its own lock
+// across such a call could wait for each other for ever. A walk goes over
+// the open stack as it was when the walk began; opens asked for meanwhile,
+// from any thread, join the stack when it ends. Reports, from any thread and
+// any manager, reach their callback one at a time.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -145,38 +153,45 @@ public:
     // a before b when a's layer is greater.
     static bool CompareLayer(const KCWindow* a, const KCWindow* b);
 
-    bool IsDispatching() const { return m_dispatchDepth > 0; }
+    bool IsDispatching() const;
     KCLocalization* GetLocalization() const { return m_table; }
     WindowFactory GetFactory() const { return m_factory; }
 
 private:
+    // The helpers below run with the lock held (in the lock they are given)
+    // and let go of it only around their calls out of the manager.
+    using Lock = std::unique_lock<KCMutex>;
+
     // Puts a window on the stack (once), sorts it, activates below a modal
     // window and reports "open.".
-    void AddOpen(KCWindow* window);
+    void AddOpen(Lock& lock, KCWindow* window);
     // Walk bookkeeping: the deferred opens join the stack when the outermost
     // walk ends.
     void BeginDispatch();
-    void EndDispatch();
+    void EndDispatch(Lock& lock);
     // An open asked for while the window hid, or a queue turn that came then.
     struct KS_PENDING_OPEN {
         KCWindow* window = nullptr;
         bool instant = false;
     };
 
+    // Open of a window found by name.
+    void OpenLocked(Lock& lock, KCWindow* window, bool instant);
     // The queue after its front window has left the stack.
-    void AdvanceQueue(KCWindow* left);
+    void AdvanceQueue(Lock& lock, KCWindow* left);
     // Loads, shows and puts the window on the stack (after the running walk).
-    void ShowAndAdd(KCWindow* window, bool instant);
+    void ShowAndAdd(Lock& lock, KCWindow* window, bool instant);
     // A window's hide has ended and it left the stack: the queue moves on and
     // an open asked for meanwhile is carried out.
-    void OnHideEnded(KCWindow* window);
+    void OnHideEnded(Lock& lock, KCWindow* window);
+    void UpdateActivationLocked(Lock& lock);
     void CancelReopen(const KCWindow* window);
     void CancelQueueTurn(const KCWindow* window);
-    void Report(const std::string& text);
+    void Report(Lock& lock, const std::string& text);
     KCWindow* FindLocked(const std::string& name) const;
     bool IsOnStack(const KCWindow* window) const;
 
-    KCMutex m_lock;
+    mutable KCMutex m_lock;
     KCLocalization* m_table;
     std::vector<KCWindow*> m_open;       // top first; not owning
     std::vector<KCWindow*> m_windows;    // load order; owning

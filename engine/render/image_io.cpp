@@ -19,6 +19,18 @@ void InitOnce() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+// Held around all of our work with SDL surfaces. SDL gives every surface of
+// one pixel format the same format record, counted by reference: the first
+// surface that needs it allocates it and the last one frees it, on whatever
+// thread (the loader's decodes, the main thread's screenshots). SDL orders
+// that with a spinlock of its own, which ThreadSanitizer cannot see inside
+// the uninstrumented library; this lock gives the same order in a form it
+// can see, at the cost of decoding one image at a time.
+std::mutex& SurfaceLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // Any surface through SDL's blitter into a new ARGB surface, then copied.
 bool CopyConverted(SDL_Surface* surface, std::vector<uint32_t>& pixels) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -117,6 +129,7 @@ int SDLCALL MemoryClose(SDL_RWops* rw) {
 bool DecodeImage(const void* data, size_t size, KS_IMAGE& out) {
     if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
     InitOnce();
+    std::lock_guard<std::mutex> lock(SurfaceLock());
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return false;
     SDL_Surface* surface = LoadAny(rw);
@@ -126,6 +139,7 @@ bool DecodeImage(const void* data, size_t size, KS_IMAGE& out) {
 
 bool DecodeImageFile(const std::string& path, KS_IMAGE& out) {
     InitOnce();
+    std::lock_guard<std::mutex> lock(SurfaceLock());
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
     SDL_Surface* surface = LoadAny(rw);
@@ -136,6 +150,7 @@ bool DecodeImageFile(const std::string& path, KS_IMAGE& out) {
 bool SavePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height)) return false;
     InitOnce();
+    std::lock_guard<std::mutex> lock(SurfaceLock());
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), width, height,
                                                               32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;

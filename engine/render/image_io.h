@@ -1,5 +1,5 @@
 // Image files in and out of 32-bit 0xAARRGGBB pixel rows (SDL2_image).
-// Safe to call from any thread.
+// Safe to call from any thread; calls from several threads take turns.
 #pragma once
 
 #include <cstddef>

@@ -29,6 +29,11 @@ KC_IGP_MANAGER::~KC_IGP_MANAGER() {
     m_provider = nullptr;
 }
 
+void KC_IGP_MANAGER::SetDelegate(KC_IGP_DELEGATE* delegate) {
+    if (delegate != m_delegate && m_provider) m_provider->DropPurchase();
+    m_delegate = delegate;
+}
+
 void KC_IGP_MANAGER::SetProvider(KC_IGP_WRAPPER_I* provider) {
     if (provider == m_provider) return;
     delete m_provider;

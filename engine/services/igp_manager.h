@@ -64,6 +64,9 @@ public:
     virtual void Reserved() = 0;
     // Called every frame.
     virtual void Update() = 0;
+    // The manager's delegate has changed: a purchase started for the old one
+    // (a game that has ended) reports to no one. Nothing by default.
+    virtual void DropPurchase() {}
 
     KC_IGP_MANAGER* GetManager() const { return m_manager; }
     const std::string& GetAppKey() const { return m_appKey; }
@@ -97,6 +100,8 @@ public:
     void Reserved() override {}
     // Ticks the bot list: the wait counts frame time.
     void Update() override;
+    // The running wait and the product being bought are dropped.
+    void DropPurchase() override;
 
     // OnProductBought with the product being bought, then
     // OnPurchaseFinished(0, 1); nothing when no product is being bought.
@@ -152,7 +157,10 @@ public:
     void Restore();
     void Update();
 
-    void SetDelegate(KC_IGP_DELEGATE* delegate) { m_delegate = delegate; }
+    // The manager lives to the end of the program, beyond the game that is
+    // its delegate: a new delegate (or none) drops the provider's running
+    // purchase, which was the old one's.
+    void SetDelegate(KC_IGP_DELEGATE* delegate);
     KC_IGP_DELEGATE* GetDelegate() const { return m_delegate; }
 
     std::vector<KS_IGP_PRODUCT>& GetProducts() { return m_products; }

@@ -53,6 +53,12 @@ bool KC_IGP_WRAPPER_TEST::Purchase(const std::string& productId) {
 
 void KC_IGP_WRAPPER_TEST::Update() { m_bots.Update(); }
 
+void KC_IGP_WRAPPER_TEST::DropPurchase() {
+    m_bots.Clear();
+    m_product = kNone;
+    m_pending = false;
+}
+
 KS_IGP_PRODUCT* KC_IGP_WRAPPER_TEST::GetProductBeingBought() const {
     if (!m_manager || m_product == kNone) return nullptr;
     std::vector<KS_IGP_PRODUCT>& products = m_manager->GetProducts();

@@ -4,12 +4,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
-#include "engine/app/core/globals.h"
 #include "engine/app/core/status.h"
 #include "engine/app/core/thread.h"
 
@@ -124,6 +124,7 @@ bool KCSound::Play() {
     ++sLiveSources;
     m_playing = true;
     m_elapsed = 0.0f;
+    m_elapsedSince = std::chrono::steady_clock::now();
     m_streamEnded = false;
     m_spareCount = 0;
 
@@ -341,7 +342,9 @@ void KCSound::UpdateStreamed() {
         Stop();
         return;
     }
-    m_elapsed += gFrameTime;
+    const auto now = std::chrono::steady_clock::now();
+    m_elapsed += std::chrono::duration<float>(now - m_elapsedSince).count();
+    m_elapsedSince = now;
 }
 
 // --- the decoder's view of the in-memory file --------------------------------

@@ -11,6 +11,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -102,7 +103,11 @@ private:
     int32_t m_chunkSize = 0;
     OggVorbis_File* m_decoder = nullptr;
     std::vector<unsigned char> m_pcm;
+    // Seconds a streamed sound has played, as the sound thread measures them
+    // on a steady clock (it does not tick at the frame rate, and the frame
+    // time belongs to the main thread), and when that was last measured.
     float m_elapsed = 0.0f;
+    std::chrono::steady_clock::time_point m_elapsedSince;
     MemoryFile m_file;
     ALenum m_format = 0;
     ALuint m_source = 0;

@@ -32,4 +32,18 @@ inline void SelectLanguage(const std::string& language) {
                                                           "<key>lang</key>\n\t<string>" + language + "</string>"));
 }
 
+// The edition's bonus cards pay counters only. A bonus is drawn from a table
+// seeded by the clock's seconds, and its clearing bonus removes every free
+// special at once, pairs that no click chose: a flow that counts its pairs or
+// aims at a result would follow the clock. That bonus pays money instead.
+// False when the edition's settings have no such bonus.
+inline bool BonusesPayCountersOnly(const std::string& edition) {
+    const std::string settings = "data/share/main/other/gameplay_" + edition + ".xml";
+    const std::string original = KCFlowFolders::Read(KCFlowFolders::Resources() + "/" + settings);
+    const std::string counters =
+        std::regex_replace(original, std::regex("type=\"clear_specials\""), "type=\"player_money\"");
+    KCFlowFolders::Write(settings, counters);
+    return counters != original;
+}
+
 }  // namespace flow

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "game/play/gameplay.h"
 #include "game/play/score_line.h"
 #include "game/screens/pack_screens.h"
+#include "flow_settings.h"
 #include "harness.h"
 #include "scripted_player.h"
 #include "support/table_names.h"
@@ -251,15 +251,9 @@ class BowlingPattern : public LevelSweepBase, public ::testing::WithParamInterfa
 // strikes and spares.
 TEST_P(BowlingPattern, TheLevelsScreenShowsTheFrames) {
     const KSPatternCase& c = GetParam();
-    // The pattern is about the frames' scoring. A bonus card's bonus is drawn
-    // from a table seeded by the clock's seconds, and its clearing bonus
-    // takes every special at once, which would turn an aimed spare into a
-    // strike on some runs: here that bonus pays money instead.
-    const std::string settings = "data/share/main/other/gameplay_bowling.xml";
-    const std::string original = flow::KCFlowFolders::Read(flow::KCFlowFolders::Resources() + "/" + settings);
-    const std::string counters = std::regex_replace(original, std::regex("type=\"clear_specials\""), "type=\"player_money\"");
-    ASSERT_NE(counters, original);
-    flow::KCFlowFolders::Write(settings, counters);
+    // The pattern is about the frames' scoring: a clearing bonus would turn
+    // an aimed spare into a strike on some runs.
+    ASSERT_TRUE(flow::BonusesPayCountersOnly("bowling"));
     Begin("bowling", 0, 1, c.first);
     if (HasFatalFailure()) return;
     const int last = c.first + int(c.balls.size()) - 1;

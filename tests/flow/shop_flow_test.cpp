@@ -421,6 +421,33 @@ TEST_F(ShopFlow, APurchaseEndingWithoutAProductSaysItFailed) {
     EXPECT_EQ(Player()->GetCounter("player_money"), money);
 }
 
+// The store outlives the game in its process: a purchase still waiting for it
+// when the game that bought ends is gone with that game, and the next game
+// is neither credited for it nor shown its windows.
+TEST_F(ShopFlow, APurchaseLeftWaitingByAnEndedGameNeverReachesTheNextOne) {
+    WithStore();
+    FromTitle();
+    OpenFromTitle();
+    ASSERT_TRUE(Press(game, "shop", SG_WINDOW_SHOP::kMoneyShop));
+    ASSERT_TRUE(game.WaitForShown("shop_money"));
+    ASSERT_TRUE(ClickBuy(game, Tile(game, "shop_money", "money_small")));
+    ASSERT_TRUE(game.WaitForShown("shop_freeze", 30));
+    game.CloseWindow();
+    ASSERT_TRUE(game.WaitForExit());
+
+    KCGameHarness next;
+    ASSERT_TRUE(next.Start());
+    ASSERT_TRUE(next.WaitForLoading());
+    ASSERT_TRUE(next.WaitForShown("title"));
+    const int money = Player()->GetCounter("player_money");
+    // Longer than the store takes.
+    ASSERT_TRUE(next.Frames(static_cast<int>(KSM::KC_IGP_WRAPPER_TEST::kPurchaseTime * 60) + 60));
+    EXPECT_EQ(Player()->GetCounter("player_money"), money);
+    EXPECT_FALSE(next.Reported("open.purchase_success"));
+    EXPECT_FALSE(next.Reported("open.purchase_fail"));
+    EXPECT_FALSE(next.IsOpen("shop_freeze"));
+}
+
 // A product that is not money is thanked for and saved, the money untouched.
 TEST_F(ShopFlow, AProductThatIsNotMoneyIsThankedForAndSaved) {
     FromTitle();

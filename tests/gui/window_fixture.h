@@ -110,7 +110,10 @@ public:
         return out;
     }
 
-    void Add(const std::string& entry) { (shared ? *shared : own).push_back(GetName() + ":" + entry); }
+    void Add(const std::string& entry) {
+        (shared ? *shared : own).push_back(GetName() + ":" + entry);
+        if (onEntry) onEntry(entry);
+    }
     Log* shared = nullptr;
 
     // Where the entries go: the window's own log, or one shared by several
@@ -118,6 +121,9 @@ public:
     Log own;
     // Runs inside every pointer move the window receives.
     std::function<void()> onMove;
+    // Runs inside every hook and handler, with its entry ("press",
+    // "OnShowBegin", ...), once it is logged.
+    std::function<void(const std::string& entry)> onEntry;
 };
 
 // The test's window factory: "TEST_PROBE", "G_WINDOW_SIMPLE",

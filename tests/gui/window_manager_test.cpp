@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -633,6 +634,71 @@ TEST_F(WindowManagerTest, LabelsAreTranslatedWhenAWindowLoads) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(dynamic_cast<KC_GUI_WLABEL*>(w->GetGuiRoot()->FindById(1))->GetText(), L"Bonjour");
     EXPECT_EQ(dynamic_cast<KC_GUI_WLABEL*>(w->GetGuiRoot()->FindById(2))->GetText(), L"missing key");
+}
+
+// While the manager calls out, into a window's hooks and handlers or to its
+// report callback, it holds no lock: another thread gets in meanwhile.
+// Windows call into other managers (the game's screens into the HUD's and
+// the HUD's into the screens'), and two managers each holding its lock across
+// such a call would wait for each other for ever.
+TEST_F(WindowManagerTest, AnotherThreadGetsInWhileTheManagerCallsOut) {
+    std::vector<KCProbeWindow*> windows = LoadAll({{"below", 0, false, true}, {"top", 1, false, true}});
+    ASSERT_EQ(windows.size(), 2u);
+    KCProbeWindow* modal = LoadProbe("modal", "_typeOpen='X' _typeClose='X' _layer='2' _modal='1'");
+    ASSERT_NE(modal, nullptr);
+    windows.push_back(modal);
+
+    const char* watched = nullptr;
+    bool reached = false;
+    bool inTime = false;  // let in while the call out still ran
+    std::atomic<bool> gotIn{false};
+    std::thread other;
+    // Inside the call out: another thread asks the manager for its stack and
+    // is let in while the call out waits for it.
+    std::function<void(const std::string&)> callOut = [&](const std::string& entry) {
+        if (!watched || entry != watched || reached) return;
+        reached = true;
+        other = std::thread([&] {
+            manager->GetOpenWindows();
+            gotIn = true;
+        });
+        for (int waited = 0; waited < 10000 && !gotIn; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        inTime = gotIn;
+    };
+    for (KCProbeWindow* window : windows) window->onEntry = callOut;
+    struct Reporter {
+        static void OnReport(void* self, const std::string&) { (*static_cast<decltype(callOut)*>(self))("report"); }
+    };
+    manager->SetEventCallback(&callOut, &Reporter::OnReport);
+
+    struct Case {
+        const char* entry;
+        std::function<void()> drive;
+    };
+    const Case cases[] = {
+        {"OnLoadResources", [&] { manager->Prepare("top"); }},
+        {"OnShowBegin", [&] { manager->Open("top", true); }},
+        {"report", [&] { manager->Open("below", true); }},
+        {"OnUpdate", [&] { manager->Update(); }},
+        {"press", [&] { manager->OnPress(1); }},
+        {"release", [&] { manager->OnRelease(1); }},
+        {"move", [&] { manager->OnMouseMove(); }},
+        {"Refresh", [&] { manager->RefreshAll(); }},
+        {"OnDeactivate", [&] { manager->Open("modal", true); }},
+        {"OnHideBegin", [&] { manager->Close("top", true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        watched = c.entry;
+        reached = inTime = false;
+        gotIn = false;
+        c.drive();
+        watched = nullptr;
+        if (other.joinable()) other.join();
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(inTime);
+    }
 }
 
 // The loader thread loads and opens windows while the main thread keeps

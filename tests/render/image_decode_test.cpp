@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/image_io.h"
@@ -93,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KS_DECODE_CASE>& info) { return std::string(info.param.name); });
 
 // Bytes that are no image decode to nothing and leave the result empty.
+// The loader thread decodes images while the main thread writes and reads
+// back screenshots. SDL gives every surface of one pixel format the same
+// format record, made and freed by the first and the last surface that uses
+// it, whichever thread that is; what orders the threads' use of it must be
+// one the checker (ThreadSanitizer) can see.
+TEST(ImageDecode, TwoThreadsDecodeAndSaveAtOnce) {
+    const std::vector<uint32_t> pixels = {0xFFFF0000u, 0x80FFFFFFu, 0xFF0000FFu, 0xFF00FF00u};
+    auto work = [&pixels](int thread, bool* ok) {
+        const std::string path = ::testing::TempDir() + "image_threads_" + std::to_string(thread) + ".png";
+        for (int round = 0; round < 40 && *ok; ++round) {
+            KS_IMAGE image;
+            *ok = SavePng(path, 2, 2, pixels) && DecodeImageFile(path, image) && image.pixels == pixels;
+        }
+        std::remove(path.c_str());
+    };
+    bool ok[2] = {true, true};
+    std::thread other(work, 1, &ok[1]);
+    work(0, &ok[0]);
+    other.join();
+    EXPECT_TRUE(ok[0]);
+    EXPECT_TRUE(ok[1]);
+}
+
 TEST(ImageDecode, BrokenBytesGiveNothing) {
     KS_IMAGE image;
     const char junk[] = "not an image at all";

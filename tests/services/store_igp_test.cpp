@@ -154,6 +154,26 @@ TEST_F(TestStore, WithoutADelegateNoWaitStarts) {
     EXPECT_EQ(delegate.calls, (Calls{"started", "bought com.example.unlock", "finished 0 1"}));
 }
 
+// A purchase belongs to the delegate it was started for: when that one goes
+// (its game has ended) and another comes, the wait is dropped, reports to
+// no one and blocks nothing.
+TEST_F(TestStore, APurchaseEndsWithTheDelegateThatStartedIt) {
+    ASSERT_TRUE(manager.Buy("money_small"));
+    Frames(2);
+    KCRecordingDelegate next;
+    for (KC_IGP_DELEGATE* after : {static_cast<KC_IGP_DELEGATE*>(nullptr), static_cast<KC_IGP_DELEGATE*>(&next)}) {
+        manager.SetDelegate(after);
+        EXPECT_FALSE(Provider().IsPurchasePending());
+        EXPECT_EQ(Provider().GetProductBeingBought(), nullptr);
+    }
+    Frames(10);
+    EXPECT_EQ(delegate.calls, Calls{"started"});
+    EXPECT_TRUE(next.calls.empty());
+    EXPECT_TRUE(manager.Buy("unlock_all"));
+    Frames(4);
+    EXPECT_EQ(next.calls, (Calls{"started", "bought com.example.unlock", "finished 0 1"}));
+}
+
 TEST_F(TestStore, ACompletionWithoutAProductCallsNothing) {
     Provider().CompletePurchase();
     EXPECT_TRUE(delegate.calls.empty());

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/app/core/globals.h"
+#include "engine/app/core/thread.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/sound_device.h"
 #include "sound_support.h"
@@ -26,7 +28,6 @@ class SoundOnNullDevice {
 public:
     SoundOnNullDevice() {
         EXPECT_EQ(device.Open(), 1);
-        gFrameTime = 0.01f;
     }
     KCSound* Make(const Tone& tone, bool whole) {
         oggs.push_back(std::make_unique<std::vector<unsigned char>>(soundtest::ToneBytes(tone)));
@@ -285,6 +286,31 @@ TEST(Sound, TheSoundThreadAndTheMainThreadShareSounds) {
     }
     for (KCSound* sound : sounds) sound->Stop();
     EXPECT_EQ(KCSound::GetLiveSourceCount(), 0);
+}
+
+// A stream whose source ran dry, its refills held up, is started again by the
+// sound thread: it times the stream itself, so this holds in a process where
+// no frame timer ever wrote the frame time.
+TEST(Sound, AStreamThatRanDryResumesOnTheSoundThread) {
+    KSM_RUN_IN(Mode::Null);
+    ASSERT_EQ(gFrameTime, 0.0f);
+    SoundOnNullDevice fixture;
+    // Two chunks last about half a second; the stream goes on for four.
+    KCSound* sound = fixture.Make(Tone{2, 44100 * 4}, false);
+    ASSERT_NE(sound, nullptr);
+    soundtest::SoundThread thread(&fixture.device);
+    EXPECT_FALSE(sound->Play());
+    const long played = thread.Rounds();
+    ASSERT_TRUE(soundtest::WaitFor([&] { return thread.Rounds() >= played + 2; }));
+    {
+        // The sound thread waits for the lock while the source plays out
+        // what it holds.
+        std::lock_guard<KCMutex> hold(gSoundLock);
+        ASSERT_TRUE(soundtest::WaitFor([&] { return fixture.SourceInt(sound, AL_SOURCE_STATE) == AL_STOPPED; }));
+        ASSERT_EQ(fixture.SourceInt(sound, AL_BUFFERS_PROCESSED), 2);
+    }
+    EXPECT_TRUE(soundtest::WaitFor([&] { return sound->IsPlaying(); }));
+    EXPECT_EQ(gFrameTime, 0.0f);
 }
 
 // Bytes that are not a sound, or a sound cut short, never crash: opening
