@@ -74,6 +74,10 @@ bool Write(const std::string& path, const std::function<void(KCBinaryFile&)>& fi
     return true;
 }
 
+bool WriteBytes(const std::string& path, const void* bytes, size_t size) {
+    return Write(path, [bytes, size](KCBinaryFile& file) { file.WriteBytes(bytes, size); });
+}
+
 bool KeepDamaged(const std::string& path) {
     // The copy is a save like any other: a full disk must not leave half of it.
     std::ifstream in(path, std::ios::binary);
@@ -82,7 +86,7 @@ bool KeepDamaged(const std::string& path) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return false;
-    return Write(path + ".damaged", [&](KCBinaryFile& file) { file.WriteBytes(bytes.data(), bytes.size()); });
+    return WriteBytes(path + ".damaged", bytes.data(), bytes.size());
 }
 
 }  // namespace save_file

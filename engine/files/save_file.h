@@ -3,6 +3,7 @@
 // renamed over it, and the folder is synced so that the rename stays.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace save_file {
 // it was, one line on stderr names the file and the error, and the answer is
 // false. True when the new file has replaced the old one for good.
 bool Write(const std::string& path, const std::function<void(KCBinaryFile&)>& fill);
+// The same for content that is already whole in memory.
+bool WriteBytes(const std::string& path, const void* bytes, size_t size);
 // Keeps a copy of a file the game could not read beside it (".damaged"),
 // before the next save overwrites it; saved as above. True when kept.
 bool KeepDamaged(const std::string& path);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/base/binary_file.h"
 #include "engine/files/save_file.h"
 
 namespace KSM {
@@ -168,9 +167,7 @@ bool SavePng(const std::string& path, int width, int height, const std::vector<u
         ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
     }
     SDL_FreeSurface(surface);
-    return ok && save_file::Write(path, [&encoded](KCBinaryFile& file) {
-               file.WriteBytes(encoded.bytes.data(), encoded.bytes.size());
-           });
+    return ok && save_file::WriteBytes(path, encoded.bytes.data(), encoded.bytes.size());
 }
 
 }  // namespace KSM

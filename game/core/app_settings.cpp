@@ -8,7 +8,6 @@
 #include <typeinfo>
 
 #include "engine/app/application.h"
-#include "engine/base/binary_file.h"
 #include "engine/base/types.h"
 #include "engine/base/xml_check.h"
 #include "engine/files/archive_password.h"
@@ -98,9 +97,7 @@ bool gcApp::SaveSettings() {
     pugi::xml_writer_stream writer(text);
     document.save(writer, "\t", pugi::format_default | pugi::format_write_bom, pugi::encoding_utf8);
     const std::string bytes = text.str();
-    return KSM::save_file::Write(folder + kSettingsFile, [&bytes](KSM::KCBinaryFile& file) {
-        file.WriteBytes(bytes.data(), bytes.size());
-    });
+    return KSM::save_file::WriteBytes(folder + kSettingsFile, bytes.data(), bytes.size());
 }
 
 bool gcApp::LoadUserSettings(const char* fileName) {
